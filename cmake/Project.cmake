@@ -1,0 +1,43 @@
+# Shared build helpers. Every library target names its dependencies, so a
+# wrong-way include fails to link.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(dravolk_options INTERFACE)
+target_compile_options(dravolk_options INTERFACE -Wall -Wextra)
+target_include_directories(dravolk_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(dravolk_options INTERFACE
+  DRAVOLK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  DRAVOLK_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+if(DRAVOLK_SANITIZE)
+  target_compile_options(dravolk_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# dravolk_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(dravolk_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC dravolk_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# dravolk_test(<target> SOURCES ... [DEPS ...])
+# One gtest executable; its cases are discovered by ctest.
+function(dravolk_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE dravolk_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# Adds every listed subdirectory that exists, so layers can grow one folder at a time.
+function(dravolk_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
