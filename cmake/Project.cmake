@@ -41,3 +41,52 @@ function(dravolk_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# dravolk_glob_library(<target> DIR <dir> [DEPS ...] [EXCLUDE_DIRS ...]): a library of every .cpp
+# under <dir> (subfolders included), so a kit namespace grows file by file. DEPS that do not exist
+# (yet) are skipped.
+function(dravolk_glob_library target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${ARG_DIR}/${dir}/")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  dravolk_library(${target} SOURCES ${sources} DEPS ${deps} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# dravolk_glob_test(<target> DIR <dir> [DEPS ...]): one gtest executable of every .cpp under <dir>.
+function(dravolk_glob_test target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  dravolk_test(${target} SOURCES ${sources} DEPS ${deps})
+endfunction()
+
+# Kit namespaces in layer order: each may use the ones before it, never the ones after.
+set(DRAVOLK_KIT_LAYERS ZVCore ZVServer ZVGameSettings ZVLocalisation ZVAudio ZVHaptics ZVAnalytics ZVGDPR
+  ZVAttribution ZVGameCore ZVUserInterface ZVRating ZVMarket ZVGameplay ZVAds ZVXPromo ZVCrossPromotion)
+set(DRAVOLK_ENGINE_LIBS eng_core eng_routines eng_scenes eng_storage eng_net eng_codec eng_events
+  eng_device eng_render eng_ui eng_animation eng_audio eng_physics eng_sdk)
+
+function(dravolk_kit_target_name ns out)
+  string(REGEX REPLACE "^ZV" "" name ${ns})
+  string(TOLOWER ${name} name)
+  set(${out} zv_${name} PARENT_SCOPE)
+endfunction()

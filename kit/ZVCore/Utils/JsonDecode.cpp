@@ -1,0 +1,333 @@
+// The reader: one pass over the text with a moving index and one token of look-ahead.
+#include "kit/ZVCore/Utils/JsonSerializer.hpp"
+
+#include "kit/ZVCore/Utils/Utf8.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace ZVCore {
+
+namespace {
+
+using J = JsonSerializer;
+
+bool IsNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+template <class T> bool ParseWhole(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Invariant float text with optional sign and exponent. Overflow fails; underflow gives 0 or a subnormal.
+bool ParseFloat(std::string_view text, float& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return false;
+    if (error == std::errc()) return true;
+    if (error != std::errc::result_out_of_range) return false;
+    double wide = 0.0;
+    const auto [wideEnd, wideError] = std::from_chars(text.data(), text.data() + text.size(), wide);
+    if (wideEnd != text.data() + text.size()) return false;
+    if (wideError == std::errc::result_out_of_range) {
+        // Far below the double range too when the mantissa is non-zero and the text has a negative exponent.
+        const size_t e = text.find_first_of("eE");
+        if (e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-') return false;
+        value = text.front() == '-' ? -0.0f : 0.0f;
+        return true;
+    }
+    if (wideError != std::errc() || std::fabs(wide) > std::numeric_limits<float>::max()) return false;
+    value = static_cast<float>(wide);
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : m_text(text) { m_buffer.reserve(J::BUILDER_CAPACITY); }
+
+    Value ParseValue(bool& success, int depth) {
+        switch (LookAhead()) {
+        case J::TOKEN_STRING: {
+            if (!ParseString()) break;
+            return Value(m_buffer);
+        }
+        case J::TOKEN_NUMBER:
+            return ParseNumber(success);
+        case J::TOKEN_CURLY_OPEN:
+            return ParseObject(success, depth + 1);
+        case J::TOKEN_SQUARED_OPEN:
+            return ParseArray(success, depth + 1);
+        case J::TOKEN_TRUE:
+            NextToken();
+            return Value(true);
+        case J::TOKEN_FALSE:
+            NextToken();
+            return Value(false);
+        case J::TOKEN_NULL:
+            NextToken();
+            return Value();
+        default:
+            break;
+        }
+        success = false;
+        return Value();
+    }
+
+private:
+    void EatWhitespace() {
+        while (m_index < m_text.size()) {
+            const char c = m_text[m_index];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++m_index;
+        }
+    }
+
+    int LookAhead() {
+        const size_t saved = m_index;
+        const int token = NextToken();
+        m_index = saved;
+        return token;
+    }
+
+    int NextToken() {
+        EatWhitespace();
+        if (m_index == m_text.size()) return J::TOKEN_NONE;
+        const char c = m_text[m_index];
+        switch (c) {
+        case '{':
+            ++m_index;
+            return J::TOKEN_CURLY_OPEN;
+        case '}':
+            ++m_index;
+            return J::TOKEN_CURLY_CLOSE;
+        case '[':
+            ++m_index;
+            return J::TOKEN_SQUARED_OPEN;
+        case ']':
+            ++m_index;
+            return J::TOKEN_SQUARED_CLOSE;
+        case ',':
+            ++m_index;
+            return J::TOKEN_COMMA;
+        case '"':
+            ++m_index;
+            return J::TOKEN_STRING;
+        case ':':
+            ++m_index;
+            return J::TOKEN_COLON;
+        default:
+            break;
+        }
+        if ((c >= '0' && c <= '9') || c == '-') {
+            ++m_index;
+            return J::TOKEN_NUMBER;
+        }
+        const std::string_view rest = m_text.substr(m_index);
+        if (rest.starts_with("false")) {
+            m_index += 5;
+            return J::TOKEN_FALSE;
+        }
+        if (rest.starts_with("true")) {
+            m_index += 4;
+            return J::TOKEN_TRUE;
+        }
+        if (rest.starts_with("null")) {
+            m_index += 4;
+            return J::TOKEN_NULL;
+        }
+        return J::TOKEN_NONE;
+    }
+
+    Value ParseObject(bool& success, int depth) {
+        NextToken();
+        if (depth > J::MAX_DEPTH) return Fail(success);
+        Hashtable table;
+        while (true) {
+            const int token = LookAhead();
+            if (token == J::TOKEN_NONE) return Fail(success);
+            if (token == J::TOKEN_COMMA) {
+                NextToken();
+            } else if (token == J::TOKEN_CURLY_CLOSE) {
+                NextToken();
+                return Value(std::move(table));
+            } else {
+                // Whatever character comes first is taken as the key's opening quote.
+                if (!ParseString()) return Fail(success);
+                std::string key = m_buffer;
+                if (NextToken() != J::TOKEN_COLON) return Fail(success);
+                Value value = ParseValue(success, depth);
+                if (!success) return Value();
+                table.Set(std::move(key), std::move(value));
+            }
+        }
+    }
+
+    Value ParseArray(bool& success, int depth) {
+        NextToken();
+        if (depth > J::MAX_DEPTH) return Fail(success);
+        ArrayList list;
+        while (true) {
+            const int token = LookAhead();
+            if (token == J::TOKEN_NONE) return Fail(success);
+            if (token == J::TOKEN_COMMA) {
+                NextToken();
+            } else if (token == J::TOKEN_SQUARED_CLOSE) {
+                NextToken();
+                return Value(std::move(list));
+            } else {
+                Value value = ParseValue(success, depth);
+                if (!success) return Value();
+                list.Add(std::move(value));
+            }
+        }
+    }
+
+    // Reads a string into m_buffer; false on malformed text.
+    bool ParseString() {
+        m_buffer.clear();
+        EatWhitespace();
+        ++m_index; // the opening quote
+        while (true) {
+            if (m_index >= m_text.size()) return false;
+            const char c = m_text[m_index++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                m_buffer.push_back(c);
+                continue;
+            }
+            if (m_index == m_text.size()) return false;
+            const char escaped = m_text[m_index++];
+            switch (escaped) {
+            case '"':
+            case '\\':
+            case '/':
+                m_buffer.push_back(escaped);
+                break;
+            case 'b':
+                m_buffer.push_back('\b');
+                break;
+            case 'f':
+                m_buffer.push_back('\f');
+                break;
+            case 'n':
+                m_buffer.push_back('\n');
+                break;
+            case 'r':
+                m_buffer.push_back('\r');
+                break;
+            case 't':
+                m_buffer.push_back('\t');
+                break;
+            case 'u':
+                if (!ParseUnicodeEscape()) return false;
+                break;
+            default:
+                // An escape without meaning vanishes, the whole escaped character with it.
+                while (m_index < m_text.size() && (static_cast<uint8_t>(m_text[m_index]) & 0xC0) == 0x80)
+                    ++m_index;
+                break;
+            }
+        }
+    }
+
+    // Four hex digits at the index, moving past them; -1 when they are missing or not hex.
+    int ReadHexUnit() {
+        if (m_text.size() - m_index < 4) return -1;
+        int unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexDigit(m_text[m_index + static_cast<size_t>(i)]);
+            if (digit < 0) return -1;
+            unit = unit << 4 | digit;
+        }
+        m_index += 4;
+        return unit;
+    }
+
+    bool ParseUnicodeEscape() {
+        const int unit = ReadHexUnit();
+        if (unit < 0) return false;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return false; // a low surrogate on its own
+        if (unit < 0xD800 || unit > 0xDBFF) {
+            Utf8::Append(m_buffer, static_cast<char32_t>(unit));
+            return true;
+        }
+        // A high surrogate must be followed by the escape of a low one.
+        if (m_text.size() - m_index < 2 || m_text[m_index] != '\\' || m_text[m_index + 1] != 'u')
+            return false;
+        m_index += 2;
+        const int low = ReadHexUnit();
+        if (low < 0xDC00 || low > 0xDFFF) return false;
+        Utf8::Append(m_buffer, 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
+                                   static_cast<char32_t>(low - 0xDC00));
+        return true;
+    }
+
+    Value ParseNumber(bool& success) {
+        EatWhitespace();
+        const size_t start = m_index;
+        while (m_index < m_text.size() && IsNumberChar(m_text[m_index]))
+            ++m_index;
+        const std::string_view text = m_text.substr(start, m_index - start);
+
+        if (text.find('.') != std::string_view::npos) {
+            float value = 0.0f;
+            if (ParseFloat(text, value)) return Value(value);
+        } else if (text.size() <= 9) {
+            int32_t value = 0;
+            if (ParseWhole(text, value)) return Value(value);
+        } else {
+            int64_t value = 0;
+            if (ParseWhole(text, value)) {
+                if (text.size() <= 11 && value >= -std::numeric_limits<int32_t>::max() &&
+                    value <= std::numeric_limits<int32_t>::max()) {
+                    return Value(static_cast<int32_t>(value));
+                }
+                return Value(value);
+            }
+        }
+        return Fail(success);
+    }
+
+    static Value Fail(bool& success) {
+        success = false;
+        return Value();
+    }
+
+    std::string_view m_text;
+    size_t m_index = 0;
+    std::string m_buffer;
+};
+
+} // namespace
+
+Value JsonSerializer::JsonDecode(std::string_view json, bool& success) {
+    success = true;
+    Reader reader(json);
+    Value value = reader.ParseValue(success, 0);
+    if (!success) return Value();
+    return value;
+}
+
+Value JsonSerializer::JsonDecode(std::string_view json) {
+    bool success = true;
+    return JsonDecode(json, success);
+}
+
+Value JsonSerializer::JsonDecode(std::span<const uint8_t> json) {
+    std::string text(json.size(), '?');
+    for (size_t i = 0; i < json.size(); ++i) {
+        if (json[i] < 0x80) text[i] = static_cast<char>(json[i]);
+    }
+    return JsonDecode(text);
+}
+
+} // namespace ZVCore

@@ -1,0 +1,177 @@
+// The writer: compact text for disk and wire, a pretty form with sorted keys for people.
+#include "kit/ZVCore/Utils/JsonSerializer.hpp"
+
+#include "kit/ZVCore/Utils/NumberText.hpp"
+#include "kit/ZVCore/Utils/TextOrder.hpp"
+#include "kit/ZVCore/Utils/Utf8.hpp"
+
+#include <algorithm>
+
+namespace ZVCore {
+
+namespace {
+
+constexpr int PRETTY_INDENT = 3;
+
+class Writer {
+public:
+    Writer() { m_out.reserve(JsonSerializer::BUILDER_CAPACITY); }
+
+    bool WriteValue(const Value& value, int level, bool pretty) {
+        switch (value.Kind()) {
+        case ValueKind::String:
+            WriteString(*value.AsString());
+            return true;
+        case ValueKind::Hashtable:
+            return pretty ? WriteObjectPretty(*value.AsHashtable(), level)
+                          : WriteObject(*value.AsHashtable());
+        case ValueKind::ArrayList:
+            return WriteArray(*value.AsArrayList());
+        case ValueKind::Int:
+        case ValueKind::Long:
+        case ValueKind::Float:
+        case ValueKind::Double:
+            return NumberText::AppendGeneral(m_out, value.ToDouble());
+        case ValueKind::Bool:
+            m_out.append(value.ToBool() ? "true" : "false");
+            return true;
+        case ValueKind::Null:
+            m_out.append("null");
+            return true;
+        case ValueKind::Unsupported:
+            return false;
+        }
+        return false;
+    }
+
+    std::string Take() { return std::move(m_out); }
+
+private:
+    // Counts nesting for the depth limit; levels only drive indentation.
+    struct Nesting {
+        explicit Nesting(int& depth) : m_depth(++depth) {}
+        ~Nesting() { --m_depth; }
+        [[nodiscard]] bool TooDeep() const { return m_depth > JsonSerializer::MAX_DEPTH; }
+        int& m_depth;
+    };
+
+    bool WriteObject(const Hashtable& table) {
+        const Nesting nesting(m_depth);
+        if (nesting.TooDeep()) return false;
+        m_out.push_back('{');
+        bool first = true;
+        for (const auto& [key, member] : table) {
+            if (!first) m_out.append(", ");
+            first = false;
+            WriteString(key);
+            m_out.push_back(':');
+            if (!WriteValue(member, 0, false)) return false;
+        }
+        m_out.push_back('}');
+        return true;
+    }
+
+    bool WriteObjectPretty(const Hashtable& table, int level) {
+        const Nesting nesting(m_depth);
+        if (nesting.TooDeep()) return false;
+        std::vector<const Hashtable::Entry*> members;
+        members.reserve(static_cast<size_t>(table.Count()));
+        for (const auto& entry : table)
+            members.push_back(&entry);
+        std::sort(members.begin(), members.end(),
+                  [](const auto* a, const auto* b) { return CompareText(a->first, b->first) < 0; });
+
+        m_out.append("{\n");
+        bool first = true;
+        for (const auto* member : members) {
+            if (!first) m_out.append(",\n");
+            first = false;
+            m_out.append(static_cast<size_t>(PRETTY_INDENT * (level + 1)), ' ');
+            WriteString(member->first);
+            m_out.append(": ");
+            if (!WriteValue(member->second, level + 1, true)) return false;
+        }
+        m_out.push_back('\n');
+        m_out.append(static_cast<size_t>(PRETTY_INDENT * level), ' ');
+        m_out.push_back('}');
+        return true;
+    }
+
+    // Elements are always compact, so objects inside arrays are never pretty.
+    bool WriteArray(const ArrayList& list) {
+        const Nesting nesting(m_depth);
+        if (nesting.TooDeep()) return false;
+        m_out.push_back('[');
+        bool first = true;
+        for (const Value& element : list) {
+            if (!first) m_out.append(", ");
+            first = false;
+            if (!WriteValue(element, 0, false)) return false;
+        }
+        m_out.push_back(']');
+        return true;
+    }
+
+    void WriteUnitEscape(char32_t unit) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        m_out.append("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out.push_back(HEX[(unit >> shift) & 0xF]);
+    }
+
+    // Escapes go per UTF-16 unit: a character outside the basic plane gives two.
+    void WriteString(std::string_view text) {
+        m_out.push_back('"');
+        for (size_t position = 0; position < text.size();) {
+            const char32_t c = Utf8::Next(text, position);
+            switch (c) {
+            case '\b':
+                m_out.append("\\b");
+                continue;
+            case '\t':
+                m_out.append("\\t");
+                continue;
+            case '\n':
+                m_out.append("\\n");
+                continue;
+            case '\f':
+                m_out.append("\\f");
+                continue;
+            case '\r':
+                m_out.append("\\r");
+                continue;
+            case '"':
+                m_out.append("\\\"");
+                continue;
+            case '\\':
+                m_out.append("\\\\");
+                continue;
+            default:
+                break;
+            }
+            if (c >= 32 && c <= 126) {
+                m_out.push_back(static_cast<char>(c));
+            } else if (c < 0x10000) {
+                WriteUnitEscape(c);
+            } else {
+                const char32_t offset = c - 0x10000;
+                WriteUnitEscape(0xD800 + (offset >> 10));
+                WriteUnitEscape(0xDC00 + (offset & 0x3FF));
+            }
+        }
+        m_out.push_back('"');
+    }
+
+    std::string m_out;
+    int m_depth = 0;
+};
+
+} // namespace
+
+std::optional<std::string> JsonSerializer::JsonEncode(const Value& json, bool isPretty) {
+    Writer writer;
+    if (!writer.WriteValue(json, 0, isPretty)) return std::nullopt;
+    return writer.Take();
+}
+
+} // namespace ZVCore

@@ -1,0 +1,20 @@
+// Locale-free "general" number text as the kit's JSON writer needs it: a given count of significant
+// digits, fixed notation for decimal exponents from -4 up to digits - 1, else d.dddE+XX.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ZVCore::NumberText {
+
+inline constexpr int JSON_SIGNIFICANT_DIGITS = 15;
+
+// Appends the text and returns true; NaN and infinities have no such text and append nothing.
+// significantDigits is clamped to 1..17.
+[[nodiscard]] bool AppendGeneral(std::string& out, double value,
+                                 int significantDigits = JSON_SIGNIFICANT_DIGITS);
+
+[[nodiscard]] std::optional<std::string> FormatGeneral(double value,
+                                                       int significantDigits = JSON_SIGNIFICANT_DIGITS);
+
+} // namespace ZVCore::NumberText
