@@ -310,14 +310,14 @@ void SceneManager::RemoveListener(ListenerId id) {
 
 void SceneManager::RaiseLoaded(const std::string& name, SceneLoadMode mode) {
     const auto listeners = m_loadedListeners;
-    for (const auto& [id, listener] : listeners)
-        Guarded("scene-loaded listener", [&] { listener(name, mode); });
+    for (const auto& entry : listeners)
+        Guarded("scene-loaded listener", [&] { entry.second(name, mode); });
 }
 
 void SceneManager::RaiseUnloaded(const std::string& name) {
     const auto listeners = m_unloadedListeners;
-    for (const auto& [id, listener] : listeners)
-        Guarded("scene-unloaded listener", [&] { listener(name); });
+    for (const auto& entry : listeners)
+        Guarded("scene-unloaded listener", [&] { entry.second(name); });
 }
 
 } // namespace eng
