@@ -1,0 +1,183 @@
+#include "engine/host/WindowHost.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/device/DeviceProfile.hpp"
+#include "engine/host/detail/FrameDrawing.hpp"
+#include "engine/render/Image.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Window.hpp"
+#include "engine/time/Clock.hpp"
+#include "engine/time/Time.hpp"
+#include "engine/ui/Input.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace eng {
+namespace {
+
+constexpr int MAX_WINDOW_HEIGHT = 1000;
+
+// The safe area as fractions of the screen, so it can follow the window's size.
+struct SafeInsets {
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+
+SafeInsets InsetsOf(const DeviceProfile& profile) {
+    const float width = static_cast<float>(std::max(1, profile.screenWidth));
+    const float height = static_cast<float>(std::max(1, profile.screenHeight));
+    const ScreenRect& safe = profile.safeArea;
+    return {std::clamp(safe.x / width, 0.0f, 1.0f), std::clamp(safe.y / height, 0.0f, 1.0f),
+            std::clamp((width - safe.x - safe.width) / width, 0.0f, 1.0f),
+            std::clamp((height - safe.y - safe.height) / height, 0.0f, 1.0f)};
+}
+
+void ApplyScreen(glm::ivec2 size, const SafeInsets& insets) {
+    Device::Edit([&](DeviceProfile& profile) {
+        profile.screenWidth = size.x;
+        profile.screenHeight = size.y;
+        const float width = static_cast<float>(size.x);
+        const float height = static_cast<float>(size.y);
+        profile.safeArea = {insets.left * width, insets.bottom * height,
+                            std::max(0.0f, (1.0f - insets.left - insets.right) * width),
+                            std::max(0.0f, (1.0f - insets.bottom - insets.top) * height)};
+    });
+}
+
+} // namespace
+
+struct WindowHost::Impl {
+    HostOptions options;
+    SafeInsets insets;
+    // Destroyed bottom to top: drawing, then the engine (its services may still hold the renderer's
+    // textures), then the renderer, then the window that owns the context.
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<detail::FrameDrawing> drawing;
+};
+
+WindowHost::OpenResult WindowHost::Open(HostOptions options) {
+    OpenResult result;
+    const DeviceProfile profile = Device::Profile();
+    WindowConfig config;
+    config.width = std::max(1, profile.screenWidth);
+    config.height = std::max(1, profile.screenHeight);
+    while (config.height > MAX_WINDOW_HEIGHT) {
+        config.width = std::max(1, config.width / 2);
+        config.height /= 2;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->options = std::move(options);
+    impl->insets = InsetsOf(profile);
+    Window::OpenResult opened = Window::Open(config);
+    if (!opened.window) {
+        result.error = opened.error;
+        return result;
+    }
+    impl->window = std::move(opened.window);
+    Renderer::CreateResult created = Renderer::Create(Window::ProcLoader());
+    if (!created.renderer) {
+        result.error = created.error;
+        return result;
+    }
+    impl->renderer = std::move(created.renderer);
+
+    EngineOptions engineOptions;
+    engineOptions.clock = std::make_unique<RealClock>();
+    impl->engine = std::make_unique<Engine>(std::move(engineOptions));
+    ApplyScreen(impl->window->DrawableSize(), impl->insets);
+    Window* window = impl->window.get();
+    impl->drawing = std::make_unique<detail::FrameDrawing>(*impl->engine, *impl->renderer,
+                                                           [window] { return window->DrawableSize(); });
+    result.host.reset(new WindowHost(std::move(impl)));
+    return result;
+}
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl)), m_engine(m_impl->engine.get()) {}
+
+WindowHost::~WindowHost() {
+    m_impl->drawing.reset();
+    m_impl->engine.reset();
+}
+
+Renderer& WindowHost::GetRenderer() noexcept {
+    return *m_impl->renderer;
+}
+
+Window& WindowHost::GetWindow() noexcept {
+    return *m_impl->window;
+}
+
+HostRunResult WindowHost::Run() {
+    Impl& impl = *m_impl;
+    Engine& engine = *impl.engine;
+    Input& input = engine.Service<Input>();
+    HostRunResult result;
+    auto nextFrame = std::chrono::steady_clock::now();
+
+    while (impl.options.frames <= 0 || result.frames < impl.options.frames) {
+        for (const WindowEvent& event : impl.window->PollEvents()) {
+            switch (event.kind) {
+            case WindowEventKind::Quit:
+                engine.PostQuit();
+                break;
+            case WindowEventKind::FocusGained:
+                engine.PostFocus(true);
+                break;
+            case WindowEventKind::FocusLost:
+                engine.PostFocus(false);
+                break;
+            // Only the left button is the touch; positions already count y from the bottom.
+            case WindowEventKind::PointerDown:
+                if (event.button == 0) input.InjectPointerDown(0, event.position);
+                break;
+            case WindowEventKind::PointerUp:
+                if (event.button == 0) input.InjectPointerUp(0, event.position);
+                break;
+            case WindowEventKind::PointerMove:
+                input.InjectPointerMove(0, event.position);
+                break;
+            case WindowEventKind::Back:
+                input.InjectBack();
+                break;
+            case WindowEventKind::Resized:
+                ApplyScreen(event.size, impl.insets);
+                break;
+            }
+        }
+        engine.RunFrame();
+        impl.window->Swap();
+        ++result.frames;
+        if (engine.QuitRequested()) {
+            result.quit = true;
+            break;
+        }
+        // Vsync paces the loop; a frame-rate target slows it further.
+        if (const int fps = Time::TargetFrameRate(); fps > 0) {
+            nextFrame += std::chrono::microseconds(1'000'000 / fps);
+            const auto now = std::chrono::steady_clock::now();
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
+        }
+    }
+
+    if (!impl.options.screenshotPath.empty()) {
+        if (SavePng(impl.renderer->ReadPixels(), impl.options.screenshotPath))
+            result.screenshotSaved = true;
+        else
+            result.error = "could not write the screenshot to " + impl.options.screenshotPath;
+        if (!result.error.empty()) Log(LogLevel::Error, "host", result.error);
+    }
+    return result;
+}
+
+} // namespace eng
