@@ -166,7 +166,8 @@ std::span<const WindowEvent> Window::PollEvents() {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat == 0 &&
-                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
+                 event.key.keysym.sym == SDLK_AC_BACK))
                 w.events.push_back({WindowEventKind::Back});
             break;
         default:
