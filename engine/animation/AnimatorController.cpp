@@ -28,18 +28,18 @@ template <class T> void SortKeys(TweenTrack<T>& track) {
                      [](const TweenKey<T>& a, const TweenKey<T>& b) { return a.time < b.time; });
 }
 
-bool FitsType(ConditionMode mode, AnimatorParameterType type) {
+bool FitsType(ConditionMode mode, ParameterKind type) {
     switch (mode) {
-    case ConditionMode::If:
-        return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-    case ConditionMode::IfNot:
-        return type == AnimatorParameterType::Bool;
-    case ConditionMode::Greater:
-    case ConditionMode::Less:
-        return type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
-    case ConditionMode::Equals:
-    case ConditionMode::NotEqual:
-        return type == AnimatorParameterType::Int;
+    case ConditionMode::IsTrue:
+        return type == ParameterKind::Bool || type == ParameterKind::Trigger;
+    case ConditionMode::IsFalse:
+        return type == ParameterKind::Bool;
+    case ConditionMode::Above:
+    case ConditionMode::Below:
+        return type == ParameterKind::Int || type == ParameterKind::Float;
+    case ConditionMode::EqualTo:
+    case ConditionMode::NotEqualTo:
+        return type == ParameterKind::Int;
     }
     return false;
 }
@@ -47,7 +47,7 @@ bool FitsType(ConditionMode mode, AnimatorParameterType type) {
 } // namespace
 
 AnimatorController::AnimatorController() {
-    m_layers.push_back(AnimatorLayer{.name = "Base Layer"});
+    m_layers.push_back(LayerSpec{.name = "Base"});
 }
 
 int AnimatorController::AddLayer(std::string name) {
@@ -55,23 +55,24 @@ int AnimatorController::AddLayer(std::string name) {
         Warn("duplicate layer '" + name + "'");
         return -1;
     }
-    m_layers.push_back(AnimatorLayer{.name = std::move(name)});
+    m_layers.push_back(LayerSpec{.name = std::move(name)});
     return LayerCount() - 1;
 }
 
-bool AnimatorController::AddState(AnimatorState state, int layer) {
+bool AnimatorController::AddState(StateSpec state, int layer) {
     if (layer < 0 || layer >= LayerCount()) {
         Warn("no layer " + std::to_string(layer) + " for state '" + state.name + "'");
         return false;
     }
     state.hash = AnimationNameHash(state.name);
-    AnimatorLayer& target = m_layers[static_cast<std::size_t>(layer)];
+    LayerSpec& target = m_layers[static_cast<std::size_t>(layer)];
     if (FindState(layer, state.hash) >= 0) {
         Warn("duplicate state '" + state.name + "'");
         return false;
     }
     if (!(state.length > 0.0f) || !std::isfinite(state.length)) state.length = 0.0f;
-    if (!(state.speed > 0.0f) || !std::isfinite(state.speed)) state.speed = std::isnan(state.speed) ? 1.0f : 0.0f;
+    if (!std::isfinite(state.speed)) state.speed = 1.0f;
+    state.speed = std::max(state.speed, 0.0f);
     SortKeys(state.positionOffset);
     SortKeys(state.scale);
     for (auto& track : state.floats)
@@ -99,7 +100,7 @@ bool AnimatorController::SetDefaultState(std::string_view state, int layer) {
     return true;
 }
 
-bool AnimatorController::AddParameter(AnimatorParameter parameter) {
+bool AnimatorController::AddParameter(ParameterSpec parameter) {
     parameter.hash = AnimationNameHash(parameter.name);
     if (FindParameter(parameter.hash) >= 0) {
         Warn("duplicate parameter '" + parameter.name + "'");
@@ -110,36 +111,35 @@ bool AnimatorController::AddParameter(AnimatorParameter parameter) {
 }
 
 bool AnimatorController::AddBool(std::string name, bool value) {
-    return AddParameter({.name = std::move(name), .type = AnimatorParameterType::Bool, .defaultBool = value});
+    return AddParameter({.name = std::move(name), .kind = ParameterKind::Bool, .defaultBool = value});
 }
 
 bool AnimatorController::AddInt(std::string name, int value) {
-    return AddParameter({.name = std::move(name), .type = AnimatorParameterType::Int, .defaultInt = value});
+    return AddParameter({.name = std::move(name), .kind = ParameterKind::Int, .defaultInt = value});
 }
 
 bool AnimatorController::AddFloat(std::string name, float value) {
-    return AddParameter({.name = std::move(name), .type = AnimatorParameterType::Float, .defaultFloat = value});
+    return AddParameter({.name = std::move(name), .kind = ParameterKind::Float, .defaultFloat = value});
 }
 
 bool AnimatorController::AddTrigger(std::string name) {
-    return AddParameter({.name = std::move(name), .type = AnimatorParameterType::Trigger});
+    return AddParameter({.name = std::move(name), .kind = ParameterKind::Trigger});
 }
 
-std::optional<AnimatorTransitionRule> AnimatorController::Compile(const AnimatorTransition& transition,
-                                                                  int layer) const {
-    AnimatorTransitionRule rule;
+std::optional<TransitionRule> AnimatorController::Compile(const TransitionSpec& transition, int layer) const {
+    TransitionRule rule;
     rule.destination = FindState(layer, AnimationNameHash(transition.destination));
     if (rule.destination < 0) {
         Warn("transition to unknown state '" + transition.destination + "'");
         return std::nullopt;
     }
-    for (const AnimatorCondition& condition : transition.conditions) {
+    for (const ConditionSpec& condition : transition.conditions) {
         const int parameter = FindParameter(AnimationNameHash(condition.parameter));
         if (parameter < 0) {
             Warn("transition condition on unknown parameter '" + condition.parameter + "'");
             return std::nullopt;
         }
-        if (!FitsType(condition.mode, m_parameters[static_cast<std::size_t>(parameter)].type)) {
+        if (!FitsType(condition.mode, m_parameters[static_cast<std::size_t>(parameter)].kind)) {
             Warn("condition does not fit the type of parameter '" + condition.parameter + "'");
             return std::nullopt;
         }
@@ -148,13 +148,15 @@ std::optional<AnimatorTransitionRule> AnimatorController::Compile(const Animator
     rule.exitTime = transition.exitTime;
     if (rule.exitTime && !std::isfinite(*rule.exitTime)) rule.exitTime = 1.0f;
     if (!rule.exitTime && rule.conditions.empty()) rule.exitTime = 1.0f;
-    rule.duration = transition.duration > 0.0f && std::isfinite(transition.duration) ? transition.duration : 0.0f;
-    rule.offset = std::isfinite(transition.offset) ? transition.offset : 0.0f;
-    rule.canTransitionToSelf = transition.canTransitionToSelf;
+    rule.fadeSeconds = transition.fadeSeconds > 0.0f && std::isfinite(transition.fadeSeconds)
+                           ? transition.fadeSeconds
+                           : 0.0f;
+    rule.startTime = std::isfinite(transition.startTime) ? transition.startTime : 0.0f;
+    rule.restartsSelf = transition.restartsSelf;
     return rule;
 }
 
-bool AnimatorController::AddTransition(std::string_view from, AnimatorTransition transition, int layer) {
+bool AnimatorController::AddTransition(std::string_view from, TransitionSpec transition, int layer) {
     const int source = FindState(layer, AnimationNameHash(from));
     if (source < 0) {
         Warn("transition from unknown state '" + std::string(from) + "'");
@@ -167,7 +169,7 @@ bool AnimatorController::AddTransition(std::string_view from, AnimatorTransition
     return true;
 }
 
-bool AnimatorController::AddAnyStateTransition(AnimatorTransition transition, int layer) {
+bool AnimatorController::AddAnyStateTransition(TransitionSpec transition, int layer) {
     if (layer < 0 || layer >= LayerCount()) {
         Warn("no layer " + std::to_string(layer) + " for an any-state transition");
         return false;

@@ -19,8 +19,8 @@ template <class T> struct TweenKey {
 };
 
 template <class T> struct TweenTrack {
-    std::vector<TweenKey<T>> keys; // the controller sorts them by time
-    Ease ease = Ease::Linear;      // applied to every segment
+    std::vector<TweenKey<T>> keys{}; // the controller sorts them by time
+    Ease ease = Ease::Linear;        // applied to every segment
 
     [[nodiscard]] bool Empty() const noexcept { return keys.empty(); }
 
