@@ -1,0 +1,31 @@
+// The facade's remote-settings area: forwards to the settings manager.
+#include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
+
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
+
+namespace ZVCore {
+namespace {
+
+class GameSettingsAccessImpl final : public Umbrella::GameSettingsAccess {
+public:
+    explicit GameSettingsAccessImpl(ZVGameSettings::GameSettingsManager* manager)
+        : m_gameSettingsManager(manager) {}
+
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
+        return m_gameSettingsManager ? m_gameSettingsManager->GetGameSettings() : nullptr;
+    }
+
+private:
+    ZVGameSettings::GameSettingsManager* m_gameSettingsManager;
+};
+
+} // namespace
+
+void Umbrella::InitialiseGameSettingsUmbrella(ZVGameSettings::GameSettingsManager* gameSettingsManager) {
+    Umbrella& umbrella = Instance();
+    if (umbrella.m_gameSettingsAccess) return;
+    umbrella.m_gameSettingsAccess = std::make_unique<GameSettingsAccessImpl>(gameSettingsManager);
+}
+
+} // namespace ZVCore

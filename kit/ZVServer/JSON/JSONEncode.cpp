@@ -1,0 +1,169 @@
+// The writer. Its output is what the backend verifies signatures over, so it never depends on the process
+// locale and always gives the same text for the same value.
+#include "kit/ZVServer/JSON/JSON.hpp"
+
+#include "kit/ZVCore/Utils/NumberText.hpp"
+#include "kit/ZVCore/Utils/Utf8.hpp"
+
+#include <charconv>
+#include <cstddef>
+
+namespace ZVServer::Server {
+
+namespace {
+
+using ZVCore::ArrayList;
+using ZVCore::Hashtable;
+using ZVCore::Value;
+using ZVCore::ValueKind;
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+void AppendUnitEscape(std::string& out, char32_t unit) {
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(HEX_DIGITS[(unit >> shift) & 0xF]);
+}
+
+// Malformed UTF-8 is written as the replacement character, so the output stays ASCII and deterministic.
+void WriteString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    size_t position = 0;
+    while (position < text.size()) {
+        const char32_t c = ZVCore::Utf8::Next(text, position);
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            continue;
+        case '\\':
+            out.append("\\\\");
+            continue;
+        case '\b':
+            out.append("\\b");
+            continue;
+        case '\t':
+            out.append("\\t");
+            continue;
+        case '\n':
+            out.append("\\n");
+            continue;
+        case '\f':
+            out.append("\\f");
+            continue;
+        case '\r':
+            out.append("\\r");
+            continue;
+        default:
+            break;
+        }
+        if (c >= 32 && c <= 126) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x10000) {
+            AppendUnitEscape(out, c);
+        } else {
+            // Outside the basic plane: its UTF-16 surrogate pair.
+            const char32_t offset = c - 0x10000;
+            AppendUnitEscape(out, 0xD800 + (offset >> 10));
+            AppendUnitEscape(out, 0xDC00 + (offset & 0x3FF));
+        }
+    }
+    out.push_back('"');
+}
+
+template <class T> void WriteInteger(std::string& out, T value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+class Writer {
+public:
+    Writer() { m_out.reserve(static_cast<size_t>(JSON::BUILDER_CAPACITY)); }
+
+    bool WriteValue(const Value& value, int depth) {
+        switch (value.Kind()) {
+        case ValueKind::Null:
+            m_out.append("null");
+            return true;
+        case ValueKind::String:
+            WriteString(m_out, *value.AsString());
+            return true;
+        case ValueKind::Hashtable:
+            return WriteTable(*value.AsHashtable(), depth + 1);
+        case ValueKind::ArrayList:
+            return WriteList(*value.AsArrayList(), depth + 1);
+        case ValueKind::Int:
+            WriteInteger(m_out, value.ToInt());
+            return true;
+        case ValueKind::Long:
+            // Digit for digit: a 64-bit id past 2^53 must not pass through a double.
+            WriteInteger(m_out, value.ToLong());
+            return true;
+        case ValueKind::Float:
+        case ValueKind::Double:
+            return ZVCore::NumberText::AppendGeneral(m_out, value.ToDouble(),
+                                                     ZVCore::NumberText::JSON_SIGNIFICANT_DIGITS);
+        case ValueKind::Bool:
+            m_out.append(value.ToBool() ? "true" : "false");
+            return true;
+        case ValueKind::Unsupported:
+            break;
+        }
+        return false;
+    }
+
+    bool WriteTable(const Hashtable& table, int depth) {
+        if (depth > JSON::MAX_DEPTH) return false;
+        m_out.push_back('{');
+        bool first = true;
+        for (const auto& [key, member] : table) {
+            if (!first) m_out.append(", ");
+            first = false;
+            WriteString(m_out, key);
+            m_out.push_back(':');
+            if (!WriteValue(member, depth)) return false;
+        }
+        m_out.push_back('}');
+        return true;
+    }
+
+    bool WriteList(const ArrayList& list, int depth) {
+        if (depth > JSON::MAX_DEPTH) return false;
+        m_out.push_back('[');
+        bool first = true;
+        for (const Value& item : list) {
+            if (!first) m_out.append(", ");
+            first = false;
+            if (!WriteValue(item, depth)) return false;
+        }
+        m_out.push_back(']');
+        return true;
+    }
+
+    std::string Take() { return std::move(m_out); }
+
+private:
+    std::string m_out;
+};
+
+} // namespace
+
+std::optional<std::string> JSON::JsonEncode(const Value& json) {
+    Writer writer;
+    if (!writer.WriteValue(json, 0)) return std::nullopt;
+    return writer.Take();
+}
+
+std::optional<std::string> JSON::JsonEncode(const Hashtable& json) {
+    Writer writer;
+    if (!writer.WriteTable(json, 1)) return std::nullopt;
+    return writer.Take();
+}
+
+std::optional<std::string> JSON::JsonEncode(const ArrayList& json) {
+    Writer writer;
+    if (!writer.WriteList(json, 1)) return std::nullopt;
+    return writer.Take();
+}
+
+} // namespace ZVServer::Server
