@@ -3,8 +3,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/host/detail/FrameDrawing.hpp"
-#include "engine/host/detail/OffscreenTarget.hpp"
 #include "engine/render/Image.hpp"
+#include "engine/render/Offscreen.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 namespace eng {
 
 struct HeadlessHost::Drawing {
-    detail::OffscreenTarget target;
+    OffscreenRenderer target;
     std::unique_ptr<detail::FrameDrawing> frames; // released before the target
 };
 
@@ -30,7 +30,7 @@ bool HeadlessHost::OpenDrawing(std::string& error) {
     const DeviceProfile profile = Device::Profile();
     const glm::ivec2 size{std::max(1, profile.screenWidth), std::max(1, profile.screenHeight)};
     auto drawing = std::make_unique<Drawing>();
-    drawing->target = detail::OpenOffscreenTarget(size.x, size.y);
+    drawing->target = OpenOffscreenRenderer(size.x, size.y, "Dravolk (offscreen)");
     if (!drawing->target.renderer) {
         error = "no screenshot: no GL context (" + drawing->target.error + ")";
         return false;

@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.hpp"
 
-#include "OffscreenGl.hpp"
+#include "engine/render/Offscreen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ const Colour GREY{0.5f, 0.5f, 0.5f, 1.0f};
 
 class RendererTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { s_gl = test::OpenOffscreenGl(SIZE, SIZE); }
+    static void SetUpTestSuite() { s_gl = OpenOffscreenRenderer(SIZE, SIZE, "render test"); }
     static void TearDownTestSuite() {
         s_gl.renderer.reset(); // while the context still exists
         s_gl.window.reset();
@@ -54,13 +54,13 @@ protected:
         return glm::ivec2((ndc + 1.0f) * 0.5f * static_cast<float>(SIZE));
     }
 
-    static test::OffscreenGl s_gl;
+    static OffscreenRenderer s_gl;
     Renderer* m_renderer = nullptr;
     glm::mat4 m_view{1.0f};
     glm::mat4 m_projection{1.0f};
 };
 
-test::OffscreenGl RendererTest::s_gl;
+OffscreenRenderer RendererTest::s_gl;
 
 TEST_F(RendererTest, RedBoxOnGreyBackground) {
     m_renderer->BeginFrame(SIZE, SIZE, GREY);

@@ -1,6 +1,6 @@
-#include "engine/render/Window.hpp"
+#include "engine/render/Offscreen.hpp"
 
-#include "OffscreenGl.hpp"
+#include "engine/render/Offscreen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@ namespace {
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        Window::OpenResult opened = test::OpenTestWindow(80, 60);
+        OffscreenRenderer opened = OpenOffscreenRenderer(80, 60, "window test");
         if (!opened.window) GTEST_SKIP() << "no window here: " << opened.error;
+        opened.renderer.reset();
         m_window = std::move(opened.window);
         m_id = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
         (void)m_window->PollEvents(); // whatever the OS queued at creation

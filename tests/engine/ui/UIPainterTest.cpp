@@ -1,6 +1,7 @@
 #include "engine/ui/UIPainter.hpp"
 
 #include "UITestSupport.hpp"
+#include "engine/render/Offscreen.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/ui/UIGroup.hpp"
@@ -19,34 +20,10 @@ namespace {
 constexpr int WIDTH = 270;
 constexpr int HEIGHT = 480;
 
-struct Gl {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer; // released first: it needs the context
-    std::string error;
-};
+using Gl = OffscreenRenderer;
 
 Gl OpenGl() {
-    Gl gl;
-    WindowConfig config;
-    config.width = WIDTH;
-    config.height = HEIGHT;
-    config.hidden = true;
-    config.resizable = false;
-    config.vsync = false;
-    Window::OpenResult opened = Window::Open(config);
-    if (!opened.window) {
-        gl.error = opened.error;
-        return gl;
-    }
-    gl.window = std::move(opened.window);
-    Renderer::CreateResult created = Renderer::Create(Window::ProcLoader());
-    if (!created.renderer) {
-        gl.error = created.error;
-        gl.window.reset();
-        return gl;
-    }
-    gl.renderer = std::move(created.renderer);
-    return gl;
+    return OpenOffscreenRenderer(WIDTH, HEIGHT, "painter test");
 }
 
 class UIPainterTest : public test::UITest {

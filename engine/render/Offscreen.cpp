@@ -1,15 +1,15 @@
-#include "engine/host/detail/OffscreenTarget.hpp"
+#include "engine/render/Offscreen.hpp"
 
 #include <cstdlib>
 
-namespace eng::detail {
+namespace eng {
 
-OffscreenTarget OpenOffscreenTarget(int width, int height) {
-    // No display needed; an explicit choice in the environment wins.
+OffscreenRenderer OpenOffscreenRenderer(int width, int height, std::string title) {
+    // An explicit choice in the environment wins.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    OffscreenTarget target;
+    OffscreenRenderer target;
     WindowConfig config;
-    config.title = "Dravolk (offscreen)";
+    config.title = std::move(title);
     config.width = width;
     config.height = height;
     config.hidden = true;
@@ -30,4 +30,4 @@ OffscreenTarget OpenOffscreenTarget(int width, int height) {
     return target;
 }
 
-} // namespace eng::detail
+} // namespace eng
