@@ -1,7 +1,8 @@
 // A wait condition for timed routines: runs one action on a new thread and lets the waiting routine
 // resume at the first frame after the action ended. Needs eng_routines.
 //
-//   co_await WaitForThreadedTask([&] { decoded = Decode(bytes); });
+//   WaitForThreadedTask decode([&] { decoded = Decode(bytes); });
+//   co_await decode;   // named: see tools/check-co-await
 //
 // The action must touch only data the waiting routine leaves alone until it resumes.
 #pragma once
@@ -30,7 +31,8 @@ public:
     WaitForThreadedTask& operator=(const WaitForThreadedTask&) = delete;
 
     // True from construction until the action has ended.
-    [[nodiscard]] bool IsRunning() const noexcept { return m_isRunning->load(std::memory_order_acquire); }
+    // (Reads false once a routine awaits it: the awaiting hands its state to the wait.)
+    [[nodiscard]] bool IsRunning() const noexcept;
 
     // Awaitable in an eng::Routine (even when the action already ended, it resumes at a later frame).
     bool await_ready() const noexcept { return false; }

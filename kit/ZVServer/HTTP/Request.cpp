@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view LOG_CATEGORY = "HTTP";
 
+// The query carries the player's credentials: logs get the path only.
+std::string PathOf(const std::string& uri) {
+    return uri.substr(0, uri.find('?'));
+}
+
 std::vector<std::uint8_t> BytesOf(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -30,7 +35,8 @@ Request::Request(std::string method, std::string uri, const ZVCore::Hashtable& d
     if (const std::optional<std::string> json = ZVServer::Server::JSON::JsonEncode(data)) {
         m_bodyRaw = BytesOf(*json);
     } else {
-        eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "request body cannot be written as JSON; sent without body");
+        eng::Log(eng::LogLevel::Error, LOG_CATEGORY,
+                 "request body cannot be written as JSON; sent without body");
     }
     AddHeader(CONTENT_TYPE, JSON_CONTENT_TYPE);
 }
@@ -77,11 +83,13 @@ eng::net::HttpRequestSpec Request::MakeWebRequestSpec() const {
 void Request::Send(CompletedCallback callback) {
     std::shared_ptr<Request> self = weak_from_this().lock();
     if (!self) {
-        eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "a request must be held by a std::shared_ptr to be sent");
+        eng::Log(eng::LogLevel::Error, LOG_CATEGORY,
+                 "a request must be held by a std::shared_ptr to be sent");
         return;
     }
     if (m_responseHandler) {
-        eng::Log(eng::LogLevel::Warning, LOG_CATEGORY, "request sent twice; the second send is ignored: " + uri);
+        eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
+                 "request sent twice; the second send is ignored: " + PathOf(uri));
         return;
     }
     completedCallback = std::move(callback);

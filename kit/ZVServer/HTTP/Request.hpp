@@ -1,7 +1,6 @@
-// One HTTP request of the backend client: method, URL, headers and body, sent through the engine's HTTP
-// client; its completion callback runs once on the main thread, from the response dispatcher's update.
-// Hold it in a std::shared_ptr (std::make_shared): in flight the transfer keeps it alive.
-// Needs eng_net, eng_routines and zv_core (Value tables for JSON bodies).
+// One HTTP request of the backend client (method, URL, headers, body), sent through the engine's HTTP client;
+// its completion callback runs once on the main thread. Hold it in a std::shared_ptr: in flight the transfer
+// keeps it alive. Needs eng_net, eng_routines and zv_core (Value tables for JSON bodies).
 #pragma once
 
 #include "engine/net/HttpRequest.hpp"
@@ -60,8 +59,12 @@ public:
     // What goes to the engine's client: method, URL, raw body, every header value.
     [[nodiscard]] eng::net::HttpRequestSpec MakeWebRequestSpec() const;
 
-    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& BodyRaw() const noexcept { return m_bodyRaw; }
-    [[nodiscard]] const ResponseAsyncHandler* ResponseHandler() const noexcept { return m_responseHandler.get(); }
+    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& BodyRaw() const noexcept {
+        return m_bodyRaw;
+    }
+    [[nodiscard]] const ResponseAsyncHandler* ResponseHandler() const noexcept {
+        return m_responseHandler.get();
+    }
 
     // Created when the request is sent; its owner resets it once done with the answer.
     std::shared_ptr<eng::net::HttpRequest> webRequest;

@@ -211,6 +211,14 @@ private:
             if (m_index >= m_text.size()) return false;
             const char c = m_text[m_index++];
             if (c == '"') return true;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // Text is UTF-8: a malformed sequence reads as U+FFFD, as it would have turned out
+                // when the answer's bytes became text.
+                size_t position = m_index - 1;
+                ZVCore::Utf8::Append(m_buffer, ZVCore::Utf8::Next(m_text, position));
+                m_index = position;
+                continue;
+            }
             if (c != '\\') {
                 m_buffer.push_back(c);
                 continue;
@@ -243,7 +251,8 @@ private:
                 break;
             default:
                 // An escape without meaning vanishes; a multi-byte character goes whole.
-                while (m_index < m_text.size() && (static_cast<unsigned char>(m_text[m_index]) & 0xC0) == 0x80)
+                while (m_index < m_text.size() &&
+                       (static_cast<unsigned char>(m_text[m_index]) & 0xC0) == 0x80)
                     ++m_index;
                 break;
             }
@@ -272,7 +281,8 @@ private:
             return true;
         }
         // A high surrogate needs the escape of a low one right after it, within the text.
-        if (m_text.size() - m_index < 6 || m_text[m_index] != '\\' || m_text[m_index + 1] != 'u') return false;
+        if (m_text.size() - m_index < 6 || m_text[m_index] != '\\' || m_text[m_index + 1] != 'u')
+            return false;
         m_index += 2;
         const int low = ReadHexUnit();
         if (low < 0xDC00 || low > 0xDFFF) return false;
