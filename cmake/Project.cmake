@@ -16,6 +16,12 @@ if(DRAVOLK_SANITIZE)
   target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzz builds instrument every library, so the fuzzers see the coverage of the code they drive.
+if(DRAVOLK_FUZZ)
+  target_compile_options(dravolk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # dravolk_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(dravolk_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -30,7 +36,7 @@ function(dravolk_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE dravolk_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endfunction()
 
 # Adds every listed subdirectory that exists, so layers can grow one folder at a time.
