@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using ZVGameSettings::GameSettings::GameSettings;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    if (std::shared_ptr<GameSettings> document = ZVGameSettings::GameSettingsScriptable::ParseDocument(text)) {
+    if (std::shared_ptr<GameSettings> document =
+            ZVGameSettings::GameSettingsScriptable::ParseDocument(text)) {
         constexpr int MAX_ROUNDS = 8;
         ZVCore::Hashtable written = document->GenerateHashTable(false);
         bool settled = false;
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!settled) std::abort();
         (void)document->GetInterstitialGlobalCoolDown();
         if (document->adSettings && document->adSettings->splashInterstitialSettings)
-            (void)document->adSettings->splashInterstitialSettings->ShowsOnBoot(static_cast<std::int32_t>(size));
+            (void)document->adSettings->splashInterstitialSettings->ShowsOnBoot(
+                static_cast<std::int32_t>(size));
     }
 
     // The same text as the "settings" helper of an answer.
