@@ -1,27 +1,176 @@
 #include "kit/ZVServer/Player/PlayerHandler.hpp"
 
-#include "kit/ZVServer/Requests/Player.hpp"
+#include "kit/ZVCore/Device/AppDelegateLoudspeaker.hpp"
+#include "kit/ZVCore/Device/DeviceSettingsManager.hpp"
+#include "kit/ZVCore/SaveData/KitBuckets.hpp"
+#include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/GDPRAccess.hpp"
+#include "kit/ZVCore/Utils/Encryption.hpp"
+#include "kit/ZVServer/ClientAB/ClientABTestSystem.hpp"
+#include "kit/ZVServer/Events/ServerEvents.hpp"
+#include "kit/ZVServer/Player/PlayerCreatedSchema.hpp"
+#include "kit/ZVServer/Player/detail/DeviceLinks.hpp"
+#include "kit/ZVServer/Requests/GDPRConsentRecord.hpp"
+#include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
+#include "kit/ZVServer/Server/Server.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace ZVServer::Player {
+namespace {
 
-PlayerHandler::PlayerHandler() = default;
-PlayerHandler::~PlayerHandler() = default;
+using Events::ServerEvents;
 
-void PlayerHandler::Initialise(Server::Server* server,
-                               ZVCore::DeviceSettingsManager* /*deviceSettingsManager*/,
-                               ClientAB::ClientABTestSystem* /*clientABTestSystem*/) {
-    m_server = server;
+constexpr std::string_view GAME_SEGMENT_ID = ZVCore::ServerBucket::GAME_SEGMENT_ID;
+
+void PostAnalytics(std::shared_ptr<ZVAnalytics::Analytics::ClosedSchema> schema) {
+    if (ZVCore::Umbrella::AnalyticsAccess* analytics = ZVCore::Umbrella::Analytics())
+        analytics->AddEvent(std::move(schema));
 }
 
-void PlayerHandler::SetPlayer(std::shared_ptr<Requests::Player> player) {
-    if (player) m_player = std::move(player);
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+// An id of only zeros and hyphens is one the device withheld.
+bool IsRealAdvertisingId(std::string_view advertisingId) {
+    return advertisingId.find_first_not_of("0-") != std::string_view::npos;
+}
+
+} // namespace
+
+PlayerHandler::PlayerHandler() = default;
+
+PlayerHandler::~PlayerHandler() {
+    Unsubscribe();
+}
+
+void PlayerHandler::Initialise(Server::Server* server, ZVCore::DeviceSettingsManager* deviceSettingsManager,
+                               ClientAB::ClientABTestSystem* clientABTestSystem) {
+    if (m_playerServer) return;
+    m_server = server;
+    m_deviceSettingsManager = deviceSettingsManager;
+    m_playerServer = std::make_unique<Requests::PlayerServer>(this);
+
+    m_pushTokenSubscription = detail::SubscribePushToken<ZVCore::AppDelegateLoudspeaker>(
+        this, "GotNotificationToken", [this](const auto& token) { GotNotificationToken(token); });
+    m_idfaSubscription = detail::SubscribeIDFAReceived<ZVCore::DeviceSettings>(
+        this, "HandleIDFAReceived", [this](bool trackingEnabled) { HandleIDFAReceived(trackingEnabled); });
+    m_extraDataSubscription = ServerEvents::ExtraData.Subscribe(this, &PlayerHandler::UpdatePlayerSegments);
+
+    if (!m_server) return;
+    const std::string playerId = PlayerId();
+    if (playerId.empty()) {
+        std::optional<ZVCore::Hashtable> groups;
+        if (clientABTestSystem) groups = clientABTestSystem->AssignGroups();
+        m_playerServer->CreatePlayer(*m_server, groups);
+    } else {
+        m_playerServer->GetPlayer(*m_server, playerId);
+    }
 }
 
 std::optional<std::string> PlayerHandler::GetCountryCode() const {
     if (!m_player) return std::nullopt;
     return m_player->country;
+}
+
+std::string PlayerHandler::GetSegmentId() const {
+    ZVCore::Umbrella::CoreAccess* core = ZVCore::Umbrella::Core();
+    return core ? core->GetString(GAME_SEGMENT_ID, m_segmentId) : m_segmentId;
+}
+
+void PlayerHandler::HandlePlayer(const std::shared_ptr<Requests::Player>& player,
+                                 const std::shared_ptr<Server::ResponseObjectHandler>& handler) {
+    SetPlayer(player);
+    if (ZVCore::Umbrella::GDPRAccess* consent = ZVCore::Umbrella::GDPR())
+        consent->SetConsentRecord(handler ? handler->GetHelperObject<Requests::GDPRConsentRecord>()
+                                          : nullptr);
+    ServerEvents::SendGotPlayerEvent(player);
+}
+
+void PlayerHandler::PlayerCreated(const std::shared_ptr<Requests::Player>& player) {
+    // An answer without a player still announces the new player: the id is stored by now, and the
+    // listeners fetch what they need again.
+    if (player)
+        PostAnalytics(std::make_shared<ZVAnalytics::Analytics::PlayerCreatedSchema>(
+            player->country, m_segmentIDs, player->reinstall));
+    SetPlayer(player);
+    ServerEvents::SendNewPlayerEvent(player);
+}
+
+void PlayerHandler::SetPlayer(std::shared_ptr<Requests::Player> player) {
+    if (!player) return;
+    m_player = std::move(player);
+    if (!m_requestedAdvertisingIDThisBoot) {
+        m_requestedAdvertisingIDThisBoot = true;
+        RequestAdvertisingId();
+    }
+}
+
+void PlayerHandler::GotNotificationToken(std::string_view token) {
+    if (!m_playerServer || !m_player) return;
+    if (m_player->pushNotificationToken && *m_player->pushNotificationToken == token) return;
+    m_playerServer->UpdatePlayerNotificationToken(PlayerId(), token);
+}
+
+void PlayerHandler::HandleIDFAReceived(bool /*trackingEnabled*/) {
+    m_requestedAdvertisingIDThisBoot = true;
+    RequestAdvertisingId();
+}
+
+void PlayerHandler::GotAdvertisingIdentifier(std::string_view advertisingId, bool /*trackingEnabled*/) {
+    const std::string hash = ZVCore::Encryption::CalculateMD5Hash(UpperAscii(advertisingId));
+    if (m_player) {
+        if (m_player->advertisingID && *m_player->advertisingID == hash) return;
+        if (IsRealAdvertisingId(advertisingId) && m_playerServer)
+            m_playerServer->UpdatePlayerAdvertisingID(PlayerId(), hash);
+    }
+    PostAnalytics(std::make_shared<ZVAnalytics::Analytics::AdvertisingIDSchema>(hash));
+}
+
+void PlayerHandler::UpdatePlayerSegments(const ZVCore::Hashtable& extraData) {
+    const ZVCore::Value* segments = extraData.Find("segment_ids");
+    if (segments == nullptr) return;
+    m_segmentIDs.reset();
+    if (const ZVCore::ArrayList* list = segments->AsArrayList()) {
+        std::vector<std::string> ids;
+        for (const ZVCore::Value& entry : *list)
+            if (auto text = Requests::ServerObjectBase::TryToCastText(entry)) ids.push_back(std::move(*text));
+        if (!ids.empty()) m_segmentIDs = std::move(ids);
+    }
+    m_segmentId.clear();
+    if (m_segmentIDs) {
+        for (const std::string& id : *m_segmentIDs) {
+            if (!m_segmentId.empty()) m_segmentId += ',';
+            m_segmentId += id;
+        }
+    }
+    if (ZVCore::Umbrella::CoreAccess* core = ZVCore::Umbrella::Core())
+        core->SetString(GAME_SEGMENT_ID, m_segmentId);
+}
+
+void PlayerHandler::RequestAdvertisingId() {
+    ZVCore::DeviceSettingsManager* device = m_deviceSettingsManager.Get();
+    if (!device) return;
+    detail::RunAdvertisingIdPlugin(device->Settings(), [alive = std::weak_ptr<const bool>(m_alive),
+                                                        this](const auto& id, bool tracking) {
+        if (alive.lock()) GotAdvertisingIdentifier(id, tracking);
+    });
+}
+
+void PlayerHandler::Unsubscribe() {
+    detail::UnsubscribePushToken<ZVCore::AppDelegateLoudspeaker>(m_pushTokenSubscription);
+    detail::UnsubscribeIDFAReceived<ZVCore::DeviceSettings>(m_idfaSubscription);
+    ServerEvents::ExtraData.Unsubscribe(m_extraDataSubscription);
+}
+
+std::string PlayerHandler::PlayerId() const {
+    return m_server ? m_server->GetAuthPlayer().authPlayerId : std::string();
 }
 
 } // namespace ZVServer::Player

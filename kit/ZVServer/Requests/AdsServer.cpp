@@ -1,0 +1,20 @@
+#include "kit/ZVServer/Requests/AdsServer.hpp"
+
+#include "kit/ZVCore/Time/TimeUtils.hpp"
+#include "kit/ZVServer/Requests/AdsRequests.hpp"
+#include "kit/ZVServer/Requests/detail/VendorID.hpp"
+
+#include <string>
+
+namespace ZVServer::Requests {
+
+AdsServer::AdsServer() : BaseServer(typeid(AdsServer)) {}
+
+void AdsServer::SendAdlumeILRD(std::string_view jsonRepresentation, std::string_view uniqueID) {
+    AdsRequests::AdlumeILDROptions options(detail::VendorID(), std::string(jsonRepresentation),
+                                           std::string(uniqueID), ZVCore::TimeUtils::GetEpochTimeMills());
+    options.cacheTimeOut = 0;
+    AdsRequests::AdlumeILRD(options, nullptr, nullptr);
+}
+
+} // namespace ZVServer::Requests
