@@ -7,9 +7,16 @@ class Engine;
 
 namespace content {
 
+// The first scene: the kit's start-up object and its configuration.
 inline constexpr const char* BOOT_SCENE = "Boot";
+// Loaded behind the splash.
+inline constexpr const char* MAIN_SCENE = "MainScene";
 
-// Registers every scene and loads the first one.
+// Registers the kit's templates and every scene, then loads the first one.
 void RegisterScenesAndBoot(eng::Engine& engine);
+
+// The scene builders.
+void BuildBootScene();
+void BuildMainScene();
 
 } // namespace content

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ZVCore {
 
@@ -18,6 +19,10 @@ public:
     [[nodiscard]] virtual bool HasStoragePermission() const { return false; }
     [[nodiscard]] virtual bool IsHardIDFAAvailable() const { return false; }
     [[nodiscard]] virtual bool IsSoftIDFAAvailable() const { return false; }
+    // The OS's runtime permissions, by the OS's name ("android.permission.WRITE_EXTERNAL_STORAGE").
+    // This platform has none: nothing reads as granted and a request is only logged.
+    [[nodiscard]] virtual bool IsPermissionGranted(std::string_view /*permission*/) const { return false; }
+    virtual void RequestPermission(std::string_view permission);
 };
 
 } // namespace ZVCore

@@ -18,6 +18,10 @@ public:
     DeviceSettingsManager() : m_settings(std::make_unique<DeviceSettings>()) {}
 
     [[nodiscard]] DeviceSettings& Settings() const noexcept { return *m_settings; }
+    // Replaces the platform's settings (a scripted device in tests); null is ignored.
+    void SetSettings(std::unique_ptr<DeviceSettings> settings) {
+        if (settings) m_settings = std::move(settings);
+    }
 
 private:
     std::unique_ptr<DeviceSettings> m_settings;

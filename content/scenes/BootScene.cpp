@@ -1,0 +1,90 @@
+// The first scene: the popup canvas and the "Bootstrap" object with the start-up component, the splash
+// and every interface component that configures a kit module, wired as the editor would.
+#include "content/scenes/BootSaveDataInterface.hpp"
+#include "content/scenes/Scenes.hpp"
+#include "content/templates/KitTemplates.hpp"
+
+#include "kit/ZVAds/AdsInterface.hpp"
+#include "kit/ZVAudio/Interface/AudioInterface.hpp"
+#include "kit/ZVCore/Input/CoreInputInterface.hpp"
+#include "kit/ZVCore/Startup/Bootstrap.hpp"
+#include "kit/ZVCore/Startup/SplashScreenInterface.hpp"
+#include "kit/ZVCore/UI/CoreUIInterface.hpp"
+#include "kit/ZVCrossPromotion/CrossPromotionInterface.hpp"
+#include "kit/ZVGDPR/GDPRInterface.hpp"
+#include "kit/ZVGameCore/GameCoreInterface.hpp"
+#include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
+#include "kit/ZVMarket/MarketInterface.hpp"
+#include "kit/ZVRating/RatingInterface.hpp"
+#include "kit/ZVServer/ServerInterface.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/scenes/Template.hpp"
+#include "engine/ui/Canvas.hpp"
+
+namespace content {
+namespace {
+
+// Popups and the loading screen draw above every scene canvas.
+constexpr int POPUP_CANVAS_SORTING_ORDER = 100;
+
+// An interface component on its own child of the start-up object.
+template <class T> T& AddInterface(eng::Object& bootstrap, const char* name) {
+    return eng::Object::Create(name, &bootstrap).AddComponent<T>();
+}
+
+} // namespace
+
+void BuildBootScene() {
+    // The canvas popups go under until the main scene registers its own; it outlives the scene change,
+    // as the loading screen on it stays up until the splash completes.
+    eng::Object& canvasRoot = eng::Object::Create("KitCanvas");
+    canvasRoot.SetPersistent(true);
+    eng::Canvas& popupCanvas = eng::Object::Create("PopupCanvas", &canvasRoot).AddComponent<eng::Canvas>();
+    popupCanvas.SetSortingOrder(POPUP_CANVAS_SORTING_ORDER);
+
+    eng::Object& root = eng::Object::Create("Bootstrap");
+
+    auto& coreUI = AddInterface<ZVCore::CoreUIInterface>(root, "CoreUIInterface");
+    coreUI.m_canvas = popupCanvas;
+    coreUI.m_prefabInfoPopUp = eng::Template::FromPath(INFO_POPUP_TEMPLATE);
+    coreUI.m_prefabForceConnectionPopUp = eng::Template::FromPath(FORCE_CONNECTION_POPUP_TEMPLATE);
+
+    auto& gameCore = AddInterface<ZVGameCore::GameCoreInterface>(root, "GameCoreInterface");
+    gameCore.m_loadingScreenPrefab = eng::Template::FromPath(LOADING_SCREEN_TEMPLATE);
+    gameCore.m_bankType = ZVGameCore::BankType::LOCAL_BANK;
+
+    auto& input = AddInterface<ZVCore::CoreInputInterface>(root, "CoreInputInterface");
+    auto& server = AddInterface<ZVServer::ServerInterface>(root, "ServerInterface");
+    auto& saveData = AddInterface<BootSaveDataInterface>(root, "SaveDataInterface");
+    auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
+    auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
+    auto& gdpr = AddInterface<ZVGDPR::GDPRInterface>(root, "GDPRInterface");
+    auto& gameSettings =
+        AddInterface<ZVGameSettings::Interface::GameSettingsInterface>(root, "GameSettingsInterface");
+    auto& rating = AddInterface<ZVRating::RatingInterface>(root, "RatingInterface");
+    auto& market = AddInterface<ZVMarket::MarketInterface>(root, "MarketInterface");
+    auto& crossPromotion =
+        AddInterface<ZVCrossPromotion::CrossPromotionInterface>(root, "CrossPromotionInterface");
+
+    // Added last, so the interfaces above are created before the start-up reads them.
+    auto& splash = root.AddComponent<ZVCore::SplashScreenInterface>();
+    splash.m_mainSceneName = MAIN_SCENE;
+    splash.m_splashScreenPrefab = eng::Template::FromPath(SPLASH_SCREEN_TEMPLATE);
+
+    auto& bootstrap = root.AddComponent<ZVCore::Bootstrap>();
+    bootstrap.m_coreUIInterface = coreUI;
+    bootstrap.m_inputInterface = input;
+    bootstrap.m_serverInterface = server;
+    bootstrap.m_saveDataInterface = eng::Handle<ZVCore::SaveDataInterface>(saveData);
+    bootstrap.m_adsInterface = ads;
+    bootstrap.m_audioInterface = audio;
+    bootstrap.m_gdprInterface = gdpr;
+    bootstrap.m_gameSettingsInterface = gameSettings;
+    bootstrap.m_ratingInterface = rating;
+    bootstrap.m_marketInterface = market;
+    bootstrap.m_crossPromotionInterface = crossPromotion;
+    bootstrap.m_gameCoreInterface = gameCore;
+}
+
+} // namespace content

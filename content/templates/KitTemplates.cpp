@@ -1,0 +1,11 @@
+#include "content/templates/KitTemplates.hpp"
+
+namespace content {
+
+void RegisterKitTemplates() {
+    RegisterSplashScreenTemplate();
+    RegisterLoadingScreenTemplate();
+    RegisterInfoPopUpTemplates();
+}
+
+} // namespace content
