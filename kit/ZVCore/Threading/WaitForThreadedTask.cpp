@@ -42,33 +42,14 @@ WaitForThreadedTask::~WaitForThreadedTask() {
     Join();
 }
 
-namespace {
-// Joins when the last owner lets go: the scheduler drops the wait condition when the routine resumes
-// (the action has ended by then) or when the routine is stopped early (then it waits for the action).
-struct ThreadJoiner {
-    std::thread thread;
-    ~ThreadJoiner() {
-        if (thread.joinable()) thread.join();
-    }
-};
-} // namespace
-
-bool WaitForThreadedTask::IsRunning() const noexcept {
-    return m_isRunning && m_isRunning->load(std::memory_order_acquire);
-}
-
 void WaitForThreadedTask::await_suspend(eng::Routine::CoHandle handle) noexcept {
-    // Everything this object owns moves into the wait, so that a temporary awaiter is left empty: g++ 12
-    // destroys the temporary operand of a co_await twice, which is only harmless for an empty object.
-    auto joiner = std::make_shared<ThreadJoiner>();
-    joiner->thread = std::move(m_thread);
-    eng::WaitWhile wait([running = std::move(m_isRunning), joiner = std::move(joiner)] {
-        return running->load(std::memory_order_acquire);
-    });
+    eng::WaitWhile wait([running = m_isRunning] { return running->load(std::memory_order_acquire); });
     wait.await_suspend(handle);
 }
 
-void WaitForThreadedTask::await_resume() {}
+void WaitForThreadedTask::await_resume() {
+    Join();
+}
 
 void WaitForThreadedTask::Join() noexcept {
     if (m_thread.joinable()) m_thread.join();

@@ -2,7 +2,8 @@
 // resume at the first frame after the action ended. Needs eng_routines.
 //
 //   WaitForThreadedTask decode([&] { decoded = Decode(bytes); });
-//   co_await decode;   // named: see tools/check-co-await
+//   co_await decode;   // always a named local: g++ 12 destroys a temporary operand of co_await twice
+//                      // (tools/check-co-await enforces it)
 //
 // The action must touch only data the waiting routine leaves alone until it resumes.
 #pragma once
@@ -31,8 +32,7 @@ public:
     WaitForThreadedTask& operator=(const WaitForThreadedTask&) = delete;
 
     // True from construction until the action has ended.
-    // (Reads false once a routine awaits it: the awaiting hands its state to the wait.)
-    [[nodiscard]] bool IsRunning() const noexcept;
+    [[nodiscard]] bool IsRunning() const noexcept { return m_isRunning->load(std::memory_order_acquire); }
 
     // Awaitable in an eng::Routine (even when the action already ended, it resumes at a later frame).
     bool await_ready() const noexcept { return false; }

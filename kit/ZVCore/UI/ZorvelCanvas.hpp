@@ -6,6 +6,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/ui/Sprite.hpp"
+#include "engine/ui/UIRect.hpp"
 
 #include <optional>
 
