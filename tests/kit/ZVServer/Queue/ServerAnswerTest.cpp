@@ -1,0 +1,291 @@
+// How answers end a request: the error tables, raw-URL statuses, the special statuses, environment
+// fallback, retries with back-off, TLS failure, the response time-out, and what reaches the log.
+#include "tests/kit/ZVServer/Queue/QueueTestSupport.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/time/Time.hpp"
+#include "tests/kit/ZVServer/Objects/TestRecords.hpp"
+#include "tests/support/TestCertificates.hpp"
+
+#include <gmock/gmock.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace ZVServer::test {
+namespace {
+
+using Server::ServerEnviromentID;
+using Server::ServerEnvironment;
+using ::testing::ElementsAre;
+
+constexpr const char* EMPTY_HITS = R"({"hits": {}, "order": []})";
+
+class AnswerTest : public QueueTest {
+protected:
+    // The queue item of a queued key, or null once the queue forgot it.
+    const Server::QueueItem* Item(const std::string& key) const {
+        const std::shared_ptr<Server::QueueItem>* item = m_server->GetRequestQueue().Find(key);
+        return item ? item->get() : nullptr;
+    }
+    bool Answered(const std::string& key) const {
+        const Server::QueueItem* item = Item(key);
+        return item && item->status != QueueStatus::NEW_REQUEST && item->status != QueueStatus::IN_PROGRESS;
+    }
+};
+
+TEST_F(AnswerTest, FailedAnswersReachTheCallersAsErrorTables) {
+    const struct {
+        const char* name;
+        TestBackendReply reply;
+        int code;
+        std::optional<Value> status;
+        const char* resources;
+    } cases[] = {
+        {"garbage body", TestBackendReply::Raw("<html>oops</html>"), 200, Value("OK"), nullptr},
+        {"truncated body", TestBackendReply::Raw(R"({"response": "{\"status\": {\"co)"), 200, Value("OK"),
+         nullptr},
+        {"server error", TestBackendReply::Status(500), 500, std::nullopt, nullptr},
+        {"backend message", TestBackendReply::Raw(R"({"status": 409, "message": "name taken"})"), 409,
+         Value("name taken"), nullptr},
+        {"no resources", TestBackendReply::Raw(R"({"response": "{\"status\": {\"code\": 200}}"})"), 200,
+         Value("OK"), nullptr},
+        {"status without code",
+         TestBackendReply::Raw(
+             R"({"response": "{\"status\": {\"message\": \"odd\"}, \"resources\": {\"x\": 1}}"})"),
+         -1, Value("odd"), R"({"x": 1})"},
+        {"error code", TestBackendReply::Resources(R"({"x": 2})", 404).Message("gone"), 404, Value("gone"),
+         R"({"x": 2})"},
+        {"code 0", TestBackendReply::Resources("{}", 0).Message("nothing"), 0, Value("nothing"), "{}"},
+    };
+    StartServer();
+    SignIn();
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string endpoint = "errors-" + std::to_string(round++);
+        m_backend->Script("GET", endpoint, c.reply);
+        Heard heard;
+        Queue(MakeRequest("GET", endpoint), heard);
+        ASSERT_TRUE(RunUntil([&] { return heard.Any(); })) << c.name;
+        ASSERT_THAT(heard.events, ElementsAre("error")) << c.name;
+        const Hashtable& error = heard.errors[0];
+        EXPECT_EQ(error.GetInt("code", 12345), c.code) << c.name;
+        if (c.status) {
+            ASSERT_TRUE(error.Find("status")) << c.name;
+            EXPECT_EQ(*error.Find("status"), *c.status) << c.name;
+        }
+        if (c.resources) {
+            ASSERT_TRUE(error.GetHashtable("resources")) << c.name;
+            EXPECT_EQ(*error.GetHashtable("resources"), Table(c.resources)) << c.name;
+        }
+        EXPECT_EQ(CallCount("GET", endpoint), 1u) << c.name << ": errors are not retried";
+    }
+}
+
+TEST_F(AnswerTest, RawUrlRequestsFinishWithNullOrHearTheHttpStatus) {
+    const struct {
+        int status;
+        const char* heard;
+    } cases[] = {{201, "finished"}, {205, "finished"}, {500, "error"}};
+    StartServer();
+    for (const auto& c : cases) {
+        const std::string path = "collector-" + std::to_string(c.status);
+        m_backend->Script("POST", path, TestBackendReply::Status(c.status));
+        auto post = std::make_shared<Request>();
+        post->method = "POST";
+        post->urlOverride = m_backend->BaseUrl() + path;
+        post->forceDoRequest = true;
+        Heard heard;
+        Queue(post, heard);
+        ASSERT_TRUE(RunUntil([&] { return heard.Any(); })) << c.status;
+        EXPECT_THAT(heard.events, ElementsAre(c.heard)) << c.status;
+        if (heard.answers.size() == 1) {
+            EXPECT_EQ(heard.answers[0], nullptr);
+        }
+        if (heard.errors.size() == 1) {
+            EXPECT_EQ(heard.errors[0], (Hashtable{{"code", c.status}})) << "only the status";
+        }
+        EXPECT_EQ(m_backend->Calls("POST", path).back().http.body, "null");
+    }
+}
+
+TEST_F(AnswerTest, SpecialStatusesPauseSwitchOrStopTheQueue) {
+    enum class Resume { None, AfterThirtySeconds, UnPause };
+    const struct {
+        const char* name;
+        int status;
+        bool player;
+        bool paused;
+        std::optional<int> error;
+        Resume resume;
+        bool finishes;
+        ServerEnviromentID environment;
+    } cases[] = {
+        {"processing", 202, true, true, std::nullopt, Resume::AfterThirtySeconds, true,
+         ServerEnviromentID::LIVE},
+        {"maintenance", 503, true, true, std::nullopt, Resume::UnPause, true, ServerEnviromentID::LIVE},
+        {"soft maintenance", 428, true, true, std::nullopt, Resume::UnPause, true, ServerEnviromentID::LIVE},
+        {"locked", 423, true, true, 423, Resume::None, false, ServerEnviromentID::LIVE},
+        {"update required", 426, true, true, 426, Resume::None, false, ServerEnviromentID::LIVE},
+        {"redirect with a player", 421, true, true, std::nullopt, Resume::AfterThirtySeconds, true,
+         ServerEnviromentID::LIVE},
+        {"redirect before the player", 421, false, false, std::nullopt, Resume::None, true,
+         ServerEnviromentID::UAT},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        ServerEnvironment::Store(ServerEnviromentID::LIVE);
+        m_delegate.popupAsks = 0;
+        StartServer();
+        const std::string id = std::to_string(round++);
+        if (c.player) SignIn("special-player-" + id);
+        const std::string endpoint = "special-" + id;
+        m_backend->Script("GET", endpoint,
+                          {TestBackendReply::Status(c.status), TestBackendReply::Resources(EMPTY_HITS)});
+        m_backend->Script("GET", "test/" + endpoint, TestBackendReply::Resources(EMPTY_HITS));
+        auto request = MakeRequest("GET", endpoint);
+        request->forceDoRequest = true;
+        Heard heard;
+        const std::string key = Queue(request, heard);
+        ASSERT_TRUE(RunUntil([&] { return Answered(key); })) << c.name;
+
+        EXPECT_EQ(m_server->IsQueuePaused(), c.paused) << c.name;
+        EXPECT_EQ(m_server->GetCurrentEnvironment(), c.environment) << c.name;
+        EXPECT_EQ(eng::Preferences::Store().GetInt("currentServerEnviroment"),
+                  static_cast<int>(c.environment))
+            << c.name;
+        EXPECT_EQ(m_delegate.popupAsks, c.status == 426 ? 1 : 0) << c.name;
+        if (c.error) {
+            EXPECT_THAT(heard.events, ElementsAre("error")) << c.name;
+            EXPECT_EQ(heard.ErrorCode(), *c.error) << c.name;
+        }
+        if (c.resume == Resume::AfterThirtySeconds) {
+            Stall(29.0);
+            EXPECT_TRUE(m_server->IsQueuePaused()) << c.name;
+            Stall(1.5);
+        } else if (c.resume == Resume::UnPause) {
+            RunFor(2.0);
+            EXPECT_FALSE(heard.Any()) << c.name << ": stays paused";
+            m_server->UnPauseQueue();
+        }
+        if (c.finishes) {
+            ASSERT_TRUE(RunUntil([&] { return heard.Any(); })) << c.name;
+            EXPECT_THAT(heard.events, ElementsAre("finished")) << c.name;
+        } else {
+            RunFor(2.0);
+            EXPECT_EQ(heard.events.size(), 1u) << c.name;
+            EXPECT_EQ(CallCount("GET", endpoint), 1u) << c.name << ": not sent again";
+        }
+        m_server.reset();
+    }
+}
+
+TEST_F(AnswerTest, RedirectsBeforeThePlayerWalkDownToStagingThenRunOutOfRetries) {
+    StartServer();
+    m_backend->Script("GET", "walk", TestBackendReply::Status(421));
+    m_backend->Script("GET", "test/walk", TestBackendReply::Status(421));
+    auto request = MakeRequest("GET", "walk");
+    request->forceDoRequest = true;
+    Heard heard;
+    Queue(request, heard);
+    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 60.0));
+
+    EXPECT_EQ(m_server->GetCurrentEnvironment(), ServerEnviromentID::STAGING);
+    EXPECT_EQ(m_server->GetBaseURI(), ServerEnvironment::GetBaseURL(ServerEnviromentID::UAT));
+    EXPECT_EQ(CallCount("GET", "walk"), 1u);
+    EXPECT_EQ(CallCount("GET", "test/walk"), 2u) << "UAT, then STAGING on the same host";
+    EXPECT_EQ(heard.errors.at(0), (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
+}
+
+TEST_F(AnswerTest, ALostConnectionIsRetriedWithBackOffThenReported) {
+    StartServer();
+    SignIn();
+    m_backend->Script("GET", "flaky", TestBackendReply::NoAnswer());
+    Heard heard;
+    Queue(MakeRequest("GET", "flaky"), heard);
+    std::vector<double> sends;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (CallCount("GET", "flaky") > sends.size()) sends.push_back(eng::Time::RealtimeSinceStartup());
+            return heard.Any();
+        },
+        30.0));
+
+    ASSERT_EQ(sends.size(), 3u) << "the first send and MAX_RETRIES retries";
+    // Sends are seen a frame or so late; the back-off is far longer than that.
+    EXPECT_GE(sends[1] - sends[0], Server::Server::RETRY_BACKOFF_SECONDS - 2 * FRAME);
+    EXPECT_GE(sends[2] - sends[1], 2 * Server::Server::RETRY_BACKOFF_SECONDS - 2 * FRAME);
+    EXPECT_EQ(heard.errors.at(0), (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
+}
+
+TEST_F(AnswerTest, AnUntrustedCertificateEndsInTheRetriesExhaustedError) {
+    const std::optional<eng::test::TestCertificates> stranger = eng::test::TestCertificates::Create();
+    ASSERT_TRUE(stranger);
+    HTTP::WebClient::Current()->SetCaFile(stranger->CaFile().string());
+    StartServer();
+    SignIn();
+    m_backend->Script("GET", "games-settings", TestBackendReply::Resources(EMPTY_HITS));
+    Heard heard;
+    Queue(MakeRequest("GET", "games-settings"), heard);
+    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 30.0));
+    EXPECT_THAT(heard.events, ElementsAre("error"));
+    EXPECT_EQ(heard.errors[0], (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
+    EXPECT_EQ(CallCount("*", "games-settings"), 0u) << "no request got past the handshake";
+}
+
+TEST_F(AnswerTest, AHangingAnswerEndsInTheTimeoutErrorOnceAndTheKeyIsFreeAgain) {
+    StartServer();
+    SignIn();
+    m_backend->Script("GET", "slow", {TestBackendReply::Hang(), TestBackendReply::Resources(EMPTY_HITS)});
+    Heard heard;
+    const double start = eng::Time::RealtimeSinceStartup();
+    Queue(MakeRequest("GET", "slow"), heard, 0, 2.0f);
+    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }));
+    EXPECT_GE(eng::Time::RealtimeSinceStartup() - start, 2.0);
+    EXPECT_EQ(heard.errors.at(0), (Hashtable{{"code", -100}, {"status", "Max specified timeout reached"}}));
+    RunFor(1.5);
+    EXPECT_EQ(heard.events.size(), 1u);
+
+    Heard again;
+    Queue(MakeRequest("GET", "slow"), again);
+    ASSERT_TRUE(RunUntil([&] { return again.Any(); }));
+    EXPECT_THAT(again.events, ElementsAre("finished"));
+}
+
+TEST_F(AnswerTest, NoCredentialReachesTheLog) {
+    eng::LogCapture logs;
+    StartServer();
+    const TestBackendPlayer player = SignIn();
+    m_server->GetAuthPlayer().circletAccessToken = "social-token-secret";
+    m_server->GetAuthPlayer().Save();
+    m_backend->Script("GET", "noisy",
+                      {TestBackendReply::Raw("garbage"), TestBackendReply::NoAnswer(),
+                       TestBackendReply::Status(500), TestBackendReply::Resources(EMPTY_HITS)});
+    int answered = 0;
+    for (int i = 0; i < 4; ++i) {
+        m_server->QueueRequest(
+            MakeRequest("GET", "noisy", Hashtable{{"n", i}}), "",
+            [&](const Hashtable&) {
+                ++answered;
+                throw std::runtime_error("error callback failed");
+            },
+            [&](const std::shared_ptr<ResponseObjectHandler>&) {
+                ++answered;
+                throw std::runtime_error("finished callback failed");
+            },
+            nullptr, 0, -1.0f);
+    }
+    ASSERT_TRUE(RunUntil([&] { return answered == 4; }, 30.0));
+
+    std::vector<std::string> secrets = {player.creationKey, "social-token-secret"};
+    for (const eng::test::TestBackendCall& call : m_backend->Calls())
+        if (call.requestDataHash) secrets.push_back(*call.requestDataHash);
+    ASSERT_FALSE(logs.Entries().empty());
+    for (const eng::LogEntry& entry : logs.Entries())
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+    EXPECT_TRUE(logs.Contains("error callback failed"));
+}
+
+} // namespace
+} // namespace ZVServer::test
