@@ -1,0 +1,127 @@
+// The engine's physics world (engine service): one Bullet discrete dynamics world, stepped once per fixed
+// step from the physics-step phase, with the layer collision matrix, solver settings and world queries.
+// Bodies, colliders and joints register themselves from their components. Needs eng_core. Main thread.
+#pragma once
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace eng {
+
+class Collider;
+class RigidBody;
+class ConfigurableJoint;
+
+// Constraint solver settings. The defaults keep ragdoll joints firm and contacts steady at 100 Hz.
+struct SolverSettings {
+    // Sequential-impulse passes per step: more gives stiffer joints and stacks at a linear cost.
+    int iterations = 10;
+    // Start each step from the previous step's impulses: much steadier contacts and joints, same cost.
+    bool warmStarting = true;
+    // Separate bodies that overlap in a pass of its own, so the correction adds no velocity
+    // (bodies do not pop apart).
+    bool splitImpulse = true;
+    // Keep the friction directions of lasting contacts from step to step (a little cheaper, slightly
+    // less exact when contacts slide in changing directions).
+    bool frictionDirectionCaching = false;
+};
+
+struct PhysicsStats {
+    int bodies = 0;
+    int awakeBodies = 0;
+    int staticColliders = 0;
+    int triggers = 0;
+    int joints = 0;
+    int contactManifolds = 0;
+    std::uint64_t steps = 0;
+    double lastStepSeconds = 0.0;       // wall time of the last Step, events included
+    double lastSimulationSeconds = 0.0; // the part of it spent inside Bullet's own step
+};
+
+class PhysicsWorld final : public EngineService {
+public:
+    static constexpr float DEFAULT_GRAVITY = -9.81f;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current engine's world (made on first use); Find does not make it.
+    [[nodiscard]] static PhysicsWorld& Get();
+    [[nodiscard]] static PhysicsWorld* Find() noexcept;
+
+    // One world step of `dt` seconds: bodies take their objects' moves and pending forces, the world
+    // advances, dynamic bodies write their poses back, then trigger and contact callbacks run. The
+    // engine calls it once per fixed step with the fixed step; benchmarks may call it directly.
+    // dt <= 0 or NaN does nothing.
+    void Step(float dt);
+
+    [[nodiscard]] glm::vec3 Gravity() const noexcept { return m_gravity; }
+    void SetGravity(const glm::vec3& gravity);
+
+    // Layer collision matrix (symmetric; every pair collides by default). Out-of-range layers are
+    // ignored. Applies to contacts, triggers and queries alike.
+    void SetLayerCollision(int a, int b, bool collide);
+    [[nodiscard]] bool LayersCollide(int a, int b) const noexcept;
+    void ResetLayerCollisions();
+
+    [[nodiscard]] const SolverSettings& Solver() const noexcept { return m_solver; }
+    // Iterations below 1 read as 1.
+    void SetSolver(const SolverSettings& settings);
+
+    // ---- queries (against the poses of the last step, or of SyncTransforms) ----
+    [[nodiscard]] std::optional<RayHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance = 1e5f, unsigned layerMask = ALL_LAYERS,
+                                                TriggerQuery triggers = TriggerQuery::Ignore) const;
+    // Every hit along the ray, nearest first.
+    [[nodiscard]] std::vector<RayHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance = 1e5f, unsigned layerMask = ALL_LAYERS,
+                                                 TriggerQuery triggers = TriggerQuery::Ignore) const;
+    [[nodiscard]] std::vector<Handle<Collider>> OverlapSphere(const glm::vec3& centre, float radius,
+                                                              unsigned layerMask = ALL_LAYERS,
+                                                              TriggerQuery triggers = TriggerQuery::Ignore);
+    [[nodiscard]] std::vector<Handle<Collider>>
+    OverlapBox(const glm::vec3& centre, const glm::vec3& halfExtents, const glm::quat& rotation,
+               unsigned layerMask = ALL_LAYERS, TriggerQuery triggers = TriggerQuery::Ignore);
+    // Overlap of two colliders placed at the given object poses (their centres and sizes applied);
+    // none when they do not overlap.
+    [[nodiscard]] std::optional<Penetration> ComputePenetration(const Collider& a, const glm::vec3& positionA,
+                                                                const glm::quat& rotationA, const Collider& b,
+                                                                const glm::vec3& positionB,
+                                                                const glm::quat& rotationB);
+
+    // Moves every body, static collider and trigger to its object's current pose now, so queries made
+    // between steps see code-made moves.
+    void SyncTransforms();
+
+    // A fresh non-zero group for RigidBody::SetIgnoreGroup (e.g. one per ragdoll).
+    [[nodiscard]] int NewIgnoreGroup() noexcept { return ++m_lastIgnoreGroup; }
+
+    [[nodiscard]] PhysicsStats Stats() const;
+
+    struct Impl;
+
+private:
+    friend class RigidBody;
+    friend class Collider;
+    friend class ConfigurableJoint;
+
+    Engine* m_engine;
+    SystemId m_system = 0;
+    glm::vec3 m_gravity{0.0f, DEFAULT_GRAVITY, 0.0f};
+    SolverSettings m_solver;
+    int m_lastIgnoreGroup = 0;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace eng

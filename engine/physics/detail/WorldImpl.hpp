@@ -1,0 +1,241 @@
+// Private to eng_physics: the Bullet side of the world and of each component. Only the module's sources
+// include this (it pulls in Bullet).
+#pragma once
+
+#include "engine/core/Object.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/ConfigurableJoint.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/RigidBody.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace eng::detail {
+
+inline btVector3 ToBt(const glm::vec3& v) noexcept {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) noexcept {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const glm::quat& q) noexcept {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) noexcept {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+struct WorldPose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+inline btTransform ToBt(const WorldPose& pose) noexcept {
+    return btTransform(ToBt(pose.rotation), ToBt(pose.position));
+}
+
+[[nodiscard]] bool PoseMoved(const WorldPose& a, const WorldPose& b) noexcept;
+
+// Reads and writes world poses of objects within one pass, computing each object's world matrix once
+// (from its parent's). Valid while no transform read so far changes; the world writes the bodies of a
+// tree parents first, so a parent is always final before a child needs it. Reset between passes.
+class PoseCache {
+public:
+    [[nodiscard]] WorldPose Read(const Object& object);
+    void Write(Object& object, const WorldPose& pose);
+    void Reset() noexcept { ++m_pass; }
+
+private:
+    struct Frame {
+        std::uint64_t pass = 0;
+        glm::mat4 toWorld{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::mat4 toLocal{1.0f};
+        bool haveToLocal = false;
+    };
+    Frame& FrameOf(const Object& object);
+
+    std::vector<Frame> m_frames; // by object slot
+    std::uint64_t m_pass = 1;
+};
+
+// What a Bullet collision object stands for (its user pointer).
+enum class TagKind : std::uint8_t { Body, Static, Trigger };
+struct ObjectTag {
+    TagKind kind = TagKind::Static;
+    RigidBody* body = nullptr;    // Body
+    Collider* collider = nullptr; // Static, Trigger
+    int ignoreGroup = 0;
+    std::uint32_t id = 0; // world-unique, for pair keys
+};
+
+struct ColliderState {
+    enum class Role : std::uint8_t { None, BodyPart, Static, Trigger };
+    Role role = Role::None;
+    bool registered = false;   // between OnEnable and OnDisable
+    RigidBody* body = nullptr; // BodyPart: its body; Trigger: the body it rides with, if any
+    std::unique_ptr<btConvexInternalShape> shape;
+    std::unique_ptr<btCollisionObject> object; // Static and Trigger
+    ObjectTag tag;
+    int layer = 0;
+    WorldPose placed;     // object pose the Bullet object stands at
+    btTransform previous; // trigger pose at its last test
+    bool hasPrevious = false;
+    float sweepDistance = 0.0f; // a trigger moved further than this in a step is swept
+    glm::vec3 scale{1.0f};      // object scale the shape was built for
+};
+
+struct BodyState {
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<Collider*> parts; // compound child order
+    ObjectTag tag;
+    bool registered = false; // between OnEnable and OnDisable
+    bool inWorld = false;
+    bool deferShape = false; // parts are being gathered; build the shape once at the end
+    std::uint32_t tree = 0;  // slot of the root object: bodies of one tree are stepped together
+    int depth = 0;
+    int layer = 0;
+    WorldPose written; // object pose after the last write-back or teleport
+    btVector3 preStepVelocity{0, 0, 0};
+    float dampingDt = -1.0f;                // step the damping factors were computed for
+    std::vector<ConfigurableJoint*> joints; // live constraints on this body
+};
+
+struct JointState {
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btTransform frameA; // in the connected body's frame, or world frame
+    btTransform frameB; // in this body's frame
+    bool haveFrames = false;
+    bool registered = false;
+    bool pending = false;      // wants a constraint it does not have yet
+    RigidBody* body = nullptr; // bodies of the live constraint
+    RigidBody* connected = nullptr;
+};
+
+// Pairs are skipped in the broadphase when the layer matrix says so, when either side is a trigger
+// (triggers run their own tests), when both sides are static or kinematic, or within an ignore group.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+[[nodiscard]] inline const ObjectTag* TagOf(const btCollisionObject* object) noexcept {
+    return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
+}
+[[nodiscard]] inline int ClampLayer(int layer) noexcept {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
+// Half the thinnest extent of a convex shape.
+[[nodiscard]] float SmallestHalfExtent(const btCollisionShape& shape);
+// Joint frame basis from a primary (x) and a secondary axis (fixing y); x and y when they are unusable.
+[[nodiscard]] btMatrix3x3 JointAxes(const glm::vec3& primary, const glm::vec3& secondary);
+
+} // namespace eng::detail
+
+namespace eng {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    struct TriggerPair {
+        std::uint64_t key;
+        Handle<Collider> a;
+        Handle<Collider> b;
+    };
+    struct ContactPair {
+        std::uint64_t key;
+    };
+    struct Event {
+        enum class Kind : std::uint8_t { TriggerEnter, TriggerExit, Contact } kind;
+        Handle<Collider> a;
+        Handle<Collider> b;
+        Handle<RigidBody> bodyA;
+        Handle<RigidBody> bodyB;
+        ContactEvent forA; // Contact only
+        ContactEvent forB;
+    };
+
+    // ---- shapes (Collider.cpp) ----
+    [[nodiscard]] static std::unique_ptr<btConvexInternalShape> MakeShape(const Collider& collider,
+                                                                          const glm::vec3& scale);
+    // World transform of a collider's shape for its object at `pose` (centre applied).
+    [[nodiscard]] static btTransform ShapeTransform(const Collider& collider, const detail::WorldPose& pose);
+
+    // ---- registry (WorldRegistry.cpp) ----
+    void AttachBody(RigidBody& body);
+    void DetachBody(RigidBody& body);
+    void ReAddBody(RigidBody& body);
+    void RebuildBodyShape(RigidBody& body);
+    void ApplyBodySettings(RigidBody& body);
+    void SetBodyKinematic(RigidBody& body);
+    void RefreshProxy(btCollisionObject& object, int layer);
+    [[nodiscard]] RigidBody* FindBodyFor(const Object& object) const;
+    void AttachCollider(Collider& collider);
+    void DetachCollider(Collider& collider);
+    void ReattachCollider(Collider& collider);
+    void ReattachCollidersUnder(Object& root);
+    void RegisterJoint(ConfigurableJoint& joint);
+    void UnregisterJoint(ConfigurableJoint& joint);
+    bool BuildJoint(ConfigurableJoint& joint);
+    void DropJoint(ConfigurableJoint& joint);
+    void DropJointsOf(const RigidBody& body);
+    [[nodiscard]] int Group(int layer) const noexcept;
+    [[nodiscard]] int Mask(int layer) const noexcept;
+
+    // ---- step (PhysicsWorld.cpp) ----
+    void PurgeDestroyed();
+    void SortBodies();
+    void SyncIn(float dt);
+    void SyncStatics();
+    void SyncOut();
+    void CheckJoints();
+
+    // ---- events (WorldEvents.cpp) ----
+    [[nodiscard]] static const std::vector<Collider*>& PartsOf(const RigidBody& body);
+    [[nodiscard]] static RigidBody* BodyOf(const Collider& collider);
+    // The collider behind a hit on `object` (compound child `index`, -1 when none).
+    [[nodiscard]] static Collider* ColliderAt(const btCollisionObject* object, int index);
+    void UpdateTriggers();
+    void CollectContacts();
+    void Deliver();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    detail::PairFilter filter;
+    btEmptyShape emptyShape;
+
+    std::array<unsigned, 32> masks{};
+    std::vector<RigidBody*> bodies; // by depth, then id (write-back order)
+    bool bodiesUnsorted = false;
+    std::vector<Collider*> statics;
+    std::vector<Collider*> triggers;
+    std::vector<ConfigurableJoint*> joints;
+    std::uint32_t nextId = 1;
+    float lastDt = 0.01f;
+
+    std::vector<TriggerPair> triggerPairs; // sorted by key
+    std::vector<ContactPair> contactPairs; // sorted by key
+    std::vector<Event> events;
+    detail::PoseCache poses;
+
+    std::uint64_t steps = 0;
+    double lastStepSeconds = 0.0;
+    double lastSimulationSeconds = 0.0;
+};
+
+} // namespace eng
