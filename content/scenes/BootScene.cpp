@@ -6,6 +6,7 @@
 
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAudio/Interface/AudioInterface.hpp"
+#include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
 #include "kit/ZVCore/Input/CoreInputInterface.hpp"
 #include "kit/ZVCore/Startup/Bootstrap.hpp"
 #include "kit/ZVCore/Startup/SplashScreenInterface.hpp"
@@ -13,6 +14,7 @@
 #include "kit/ZVCrossPromotion/CrossPromotionInterface.hpp"
 #include "kit/ZVGDPR/GDPRInterface.hpp"
 #include "kit/ZVGameCore/GameCoreInterface.hpp"
+#include "kit/ZVGameSettings/GameSettingsScriptable.hpp"
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVMarket/MarketInterface.hpp"
 #include "kit/ZVRating/RatingInterface.hpp"
@@ -20,13 +22,19 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Template.hpp"
+#include "engine/scenes/Templates.hpp"
 #include "engine/ui/Canvas.hpp"
+
+#include <memory>
 
 namespace content {
 namespace {
 
 // Popups and the loading screen draw above every scene canvas.
 constexpr int POPUP_CANVAS_SORTING_ORDER = 100;
+
+// The backend's app-update popup (a PopupForceUpgrade), when the content registers one.
+constexpr const char* FORCE_UPGRADE_POPUP_TEMPLATE = "Prefabs/Popups/PopupForceUpgrade";
 
 // An interface component on its own child of the start-up object.
 template <class T> T& AddInterface(eng::Object& bootstrap, const char* name) {
@@ -56,12 +64,20 @@ void BuildBootScene() {
 
     auto& input = AddInterface<ZVCore::CoreInputInterface>(root, "CoreInputInterface");
     auto& server = AddInterface<ZVServer::ServerInterface>(root, "ServerInterface");
+    if (eng::Templates::Exists(FORCE_UPGRADE_POPUP_TEMPLATE))
+        server.m_prefabForceUpgradePopUp = eng::Template::FromPath(FORCE_UPGRADE_POPUP_TEMPLATE);
+    // The game runs no client-side A/B tests yet.
+    server.m_clientAB = std::make_shared<const ZVServer::ClientAB::ClientABTestScriptable>();
     auto& saveData = AddInterface<BootSaveDataInterface>(root, "SaveDataInterface");
     auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
     auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
+    // The mixer, its snapshots and the sound list (generated placeholder clips).
+    ZVAudio::Interface::ApplyDefaultAudioContent(audio);
     auto& gdpr = AddInterface<ZVGDPR::GDPRInterface>(root, "GDPRInterface");
     auto& gameSettings =
         AddInterface<ZVGameSettings::Interface::GameSettingsInterface>(root, "GameSettingsInterface");
+    // The baked default document (assets/Configs/GameSettings.json) until a cached or downloaded one.
+    gameSettings.m_gameSettingsScriptable = ZVGameSettings::GameSettingsScriptable::Load();
     auto& rating = AddInterface<ZVRating::RatingInterface>(root, "RatingInterface");
     auto& market = AddInterface<ZVMarket::MarketInterface>(root, "MarketInterface");
     auto& crossPromotion =

@@ -16,6 +16,12 @@ public:
         return m_gameSettingsManager ? m_gameSettingsManager->GetGameSettings() : nullptr;
     }
 
+    std::optional<std::string> GetAppStoreAndroidURL() override {
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->links) return std::nullopt;
+        return settings->links->appstoreAndroidURL;
+    }
+
 private:
     ZVGameSettings::GameSettingsManager* m_gameSettingsManager;
 };

@@ -1,11 +1,12 @@
 // Scene component that configures the input controller: tracked fingers, blocking during ads and the
-// popups that block input. Needs eng_core.
+// popup classes whose opening blocks input. Needs eng_core.
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Handle.hpp"
 
 #include <cstdint>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 namespace ZVCore {
@@ -16,15 +17,21 @@ class CoreInputInterface : public eng::Component {
 public:
     [[nodiscard]] std::int32_t GetMaxFingerCount() const noexcept { return m_maxFingerCount; }
     [[nodiscard]] bool GetStopInputDuringAds() const noexcept { return m_stopInputDuringAds; }
-    [[nodiscard]] const std::vector<eng::Handle<PopUpBase>>& GetPopUpsToStopInput() const noexcept {
+    [[nodiscard]] const std::vector<std::type_index>& GetPopUpsToStopInput() const noexcept {
         return m_popUpsToStopInput;
+    }
+
+    // Opening a popup of class T blocks input while it is open.
+    template <class T> void AddPopUpToStopInput() {
+        static_assert(std::is_base_of_v<PopUpBase, T>, "only popups block input");
+        m_popUpsToStopInput.emplace_back(typeid(T));
     }
 
     // Editor-set.
     std::int32_t m_maxFingerCount = 1;
     bool m_stopInputDuringAds = true;
-    // Opening a popup of the same class as any of these blocks input.
-    std::vector<eng::Handle<PopUpBase>> m_popUpsToStopInput;
+    // Popup classes, not popup objects: what counts is the class of the popup that opens.
+    std::vector<std::type_index> m_popUpsToStopInput;
 };
 
 } // namespace ZVCore

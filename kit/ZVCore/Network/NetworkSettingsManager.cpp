@@ -1,8 +1,37 @@
 #include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
 
-namespace ZVCore {
+#include "engine/ui/Canvas.hpp"
+#include "kit/ZVCore/SaveData/KitBuckets.hpp"
+#include "kit/ZVCore/UI/CoreUIInterface.hpp"
+#include "kit/ZVCore/UI/PopUpForceConnection.hpp"
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
+// Read only: the document's sections are plain fields.
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 
-void NetworkSettingsManager::Initialise(CoreUIInterface* /*del*/) {
+#include <optional>
+
+namespace ZVCore {
+namespace {
+
+std::optional<NetworkSettingsManager::ForceConnectionRule> CurrentRule() {
+    Umbrella::GameSettingsAccess* access = Umbrella::GameSettings();
+    if (!access) return std::nullopt;
+    const std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document = access->GetGameSettings();
+    if (!document || !document->forceConnectionSettings) return std::nullopt;
+    const ZVGameSettings::GameSettings::ForceConnectionSettings& settings =
+        *document->forceConnectionSettings;
+    return NetworkSettingsManager::ForceConnectionRule{settings.enabled, settings.showAfterXGames,
+                                                       settings.showAfterXBoots, settings.showAfterXSessions};
+}
+
+} // namespace
+
+NetworkSettingsManager::NetworkSettingsManager() = default;
+NetworkSettingsManager::~NetworkSettingsManager() = default;
+
+void NetworkSettingsManager::Initialise(CoreUIInterface* del) {
+    m_delegate = del;
     m_settings = std::make_unique<NetworkSettings>();
 }
 
@@ -10,8 +39,30 @@ bool NetworkSettingsManager::IsInAirplaneMode() const {
     return m_settings && m_settings->IsAirplaneMode();
 }
 
-bool NetworkSettingsManager::CheckCanPlay(std::function<void()> /*closeCallback*/) {
-    return true;
+bool NetworkSettingsManager::RequiresConnection(const ForceConnectionRule& rule, const PlayCounts& counts) {
+    if (!rule.enabled) return false;
+    return counts.games >= rule.showAfterXGames && counts.boots >= rule.showAfterXBoots &&
+           counts.sessions >= rule.showAfterXSessions;
+}
+
+NetworkSettingsManager::PlayCounts NetworkSettingsManager::CurrentPlayCounts() {
+    const Umbrella::CoreAccess* core = Umbrella::Core();
+    if (!core) return {};
+    return PlayCounts{core->GetInt(BucketUseStats::TOTAL_NUMBER_OF_PLAYS, 0),
+                      core->GetInt(BucketUseStats::STATS_BOOT_COUNT, 0),
+                      core->GetInt(BucketUseStats::STATS_SESSION_COUNT, 0)};
+}
+
+bool NetworkSettingsManager::CheckCanPlay(std::function<void()> closeCallback) {
+    if (!IsInAirplaneMode()) return true;
+    CoreUIInterface* ui = m_delegate.Get();
+    if (!ui) return true;
+    const eng::Template popupTemplate = ui->GetForceConnectionPopUp();
+    if (!popupTemplate) return true;
+    const std::optional<ForceConnectionRule> rule = CurrentRule();
+    if (!rule || !RequiresConnection(*rule, CurrentPlayCounts())) return true;
+    // False would tell the caller a popup is open that nothing will ever close.
+    return PopUpBase::ShowPopup<PopUpForceConnection>(popupTemplate, std::move(closeCallback)) == nullptr;
 }
 
 } // namespace ZVCore

@@ -42,7 +42,9 @@
 #include "kit/ZVGameCore/LocalBank.hpp"
 #include "kit/ZVGameCore/PeltoBank.hpp"
 #include "kit/ZVGameCore/ProgressManager.hpp"
+#include "kit/ZVGameCore/ZVLoadGameSettings.hpp"
 #include "kit/ZVGameCore/ZVLoadManager.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVHaptics/Haptics/HapticsManager.hpp"
@@ -317,6 +319,8 @@ void Bootstrap::InitServer() {
     m_clientABTestSystem = std::make_unique<ZVServer::ClientAB::ClientABTestSystem>();
     m_clientABTestSystem->Initialise(m_serverInterface.Get());
     m_server = std::make_unique<ZVServer::Server::Server>();
+    // The settings document's tag must be known before the backend cache files are read back.
+    ZVGameSettings::GameSettings::GameSettings::RegisterType();
     m_server->Initialise(m_serverInterface.Get());
     m_server->TryInitialiseForceABSystem();
     if (m_server->IsForceABTestMode()) {
@@ -331,6 +335,8 @@ void Bootstrap::InitServer() {
 void Bootstrap::InitGameSettings() {
     LogStep("InitGameSettings", "remote settings");
     m_gameSettingsManager = std::make_unique<ZVGameSettings::GameSettingsManager>();
+    m_gameSettingsManager->SetLoadingStartTimeSource(
+        [] { return ZVGameCore::ZVLoadGameSettings::LoadingStartTime; });
     m_gameSettingsManager->Initialise(m_gameSettingsInterface.Get());
     Umbrella::InitialiseGameSettingsUmbrella(m_gameSettingsManager.get());
 }

@@ -7,22 +7,11 @@
 #include <string>
 
 namespace ZVServer::Player {
-namespace {
-
-// The settings' "links.appstoreAndroidURL", read through the settings area once it offers the link.
-template <class Access> std::optional<std::string> AppStoreURL(Access& settings) {
-    if constexpr (requires { settings.GetAppStoreAndroidURL(); })
-        return settings.GetAppStoreAndroidURL();
-    else
-        return std::nullopt;
-}
-
-} // namespace
 
 void PopupForceUpgrade::OnUpgradePressed() {
     ZVCore::Umbrella::GameSettingsAccess* settings = ZVCore::Umbrella::GameSettings();
     if (!settings) return;
-    const std::optional<std::string> url = AppStoreURL(*settings);
+    const std::optional<std::string> url = settings->GetAppStoreAndroidURL();
     if (url && !url->empty()) eng::OpenUrl(*url);
 }
 

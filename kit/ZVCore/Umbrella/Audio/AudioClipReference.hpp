@@ -10,10 +10,9 @@ class AudioClip;
 
 namespace ZVAudio {
 
-// Least form: filled in with audio.
-// The clip type arrives with the engine's audio.
 struct AudioClipReference {
     std::shared_ptr<const eng::AudioClip> audioClip;
+    // Multiplies the playback volume.
     float volume = 1.0f;
 };
 

@@ -105,7 +105,7 @@ TEST_F(CoreAccessTest, ADestroyedDeviceSettingsObjectReadsAsMissing) {
     });
     eng::Object& object = eng::Object::Create(DeviceSettingsManager::OBJECT_NAME);
     RegisterCore(&object.AddComponent<DeviceSettingsManager>());
-    EXPECT_EQ(Umbrella::Core()->DeviceGetLanguageCode(), "pt");
+    EXPECT_EQ(Umbrella::Core()->DeviceGetLanguageCode(), "pt_BR");
     EXPECT_EQ(Umbrella::Core()->DeviceGetRegion(), "BR");
 
     eng::Destroy(&object);
