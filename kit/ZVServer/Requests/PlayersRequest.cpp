@@ -1,7 +1,7 @@
 #include "kit/ZVServer/Requests/PlayersRequest.hpp"
 
+#include "kit/ZVCore/Device/VendorID.hpp"
 #include "kit/ZVServer/Requests/Endpoints.hpp"
-#include "kit/ZVServer/Requests/detail/VendorID.hpp"
 
 #include <utility>
 
@@ -96,7 +96,7 @@ std::string PlayersRequest::CreateUser(Server::Server& server, std::string_view 
     ZVCore::Hashtable payload;
     payload.Set("locale", locale);
     if (abGroupHashTable) payload.Set("client_ab_groups", *abGroupHashTable);
-    payload.Set("vendor_id", detail::VendorID());
+    payload.Set("vendor_id", ZVCore::VendorID::get());
     request->unAuthPayload = std::move(payload);
     // The backend client keeps the new credentials before the caller hears of the player.
     FinishedCallback newUserCreatedInterupt =

@@ -4,13 +4,13 @@
 #include "engine/scenes/Resources.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
+#include "kit/ZVCore/Device/VendorID.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVCore/Utils/Application.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/Requests/GDPRConsentRecord.hpp"
 #include "kit/ZVServer/Requests/Player.hpp"
 #include "kit/ZVServer/Requests/PlayersRequest.hpp"
-#include "kit/ZVServer/Requests/detail/VendorID.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 
 #include <utility>
@@ -197,7 +197,7 @@ void Server::VisitRequestQueue(const std::function<void(const QueueItem&)>& visi
 }
 
 std::string Server::GetVendorID() const {
-    return Requests::detail::VendorID();
+    return ZVCore::VendorID::get();
 }
 
 } // namespace ZVServer::Server
