@@ -29,14 +29,19 @@ KeyValueStore& Preferences::Store() {
 }
 
 void Preferences::AttachTo(Engine& engine) {
-    engine.AddSystem(Phase::EndOfFrame, "preferences-commit", [] {
-        auto& store = Slot();
-        if (store && store->HasPendingChanges() && !store->Commit()) {
-            Log(LogLevel::Error, "storage", "preferences commit failed: " + store->LastError());
-        }
-    }, 100);
+    engine.AddSystem(
+        Phase::EndOfFrame, "preferences-commit",
+        [] {
+            auto& store = Slot();
+            if (store && store->HasPendingChanges() && !store->Commit()) {
+                Log(LogLevel::Error, "storage", "preferences commit failed: " + store->LastError());
+            }
+        },
+        100);
 }
 
-void Preferences::Reset() { Slot().reset(); }
+void Preferences::Reset() {
+    Slot().reset();
+}
 
 } // namespace eng
