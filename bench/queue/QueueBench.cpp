@@ -1,10 +1,14 @@
 // Requests per second through the backend client's queue against the same requests sent with plain
-// libcurl. Both sides talk HTTPS to the local test backend (its throw-away CA trusted), put all N distinct
-// signed GET requests in flight at once, and count a request done when its whole answer is in.
+// libcurl. Both sides talk HTTPS to the local test backend (its throw-away CA trusted), send N distinct
+// signed GET requests keeping W of them in flight (a new one starts as one ends), and count a request done
+// when its whole answer is in. W = N puts all of them in flight at once; past the backend's small accept
+// backlog the kernel then drops connection attempts and their one-second retries dominate both sides, so
+// the small windows are the ones that show the client's own cost.
 //
-// The queue side: N requests queued on a started Server, then engine frames run back to back on a
-// virtual clock, each frame advancing it by the queue's refresh period, so the queue check that sends
-// comes in the frame right after the requests were queued, not half a real second later. So the figure
+// The queue side: W requests queued on a started Server, each answer's finished callback queueing the
+// next, while engine frames run back to back on a virtual clock, each frame advancing it by the queue's
+// refresh period, so the queue check that sends comes in the frame right after a request was queued, not
+// half a real second later. So the figure
 // is the cost of the stack (queueing, signing, the frame loop polling the HTTP client, the answer's two
 // decodes on task threads, record parsing, delivery), not of the ticker's period.
 // The plain side: the same signed URLs, one easy handle each on one multi handle with the same TLS
@@ -52,7 +56,8 @@ constexpr const char* ENDPOINT = "inventory";
 constexpr std::int64_t EPOCH_MS = 1'700'000'000'000;
 constexpr int WARM_UP_ROUNDS = 2;
 constexpr int ROUNDS = 9;
-const int REQUEST_COUNTS[] = {50, 200};
+constexpr int REQUEST_COUNT = 200;
+const int WINDOWS[] = {1, 4, 16, REQUEST_COUNT};
 // A side that has not finished by then failed (a hung backend must not hang the benchmark).
 constexpr auto ROUND_LIMIT = std::chrono::seconds(60);
 
@@ -143,30 +148,43 @@ public:
         return urls;
     }
 
-    // Seconds from queueing the first request to the last answer's delivery; none when some request
-    // failed or the round ran out of time.
-    std::optional<double> Run(int round, int count) {
-        int finished = 0;
-        int failed = 0;
+    // Seconds from queueing the first request to the last answer's delivery, `window` in flight; none
+    // when some request failed or the round ran out of time.
+    std::optional<double> Run(int round, int count, int window) {
+        m_round = round;
+        m_count = count;
+        m_next = m_finished = m_failed = 0;
         const auto start = Clock::now();
-        for (int i = 0; i < count; ++i) {
-            m_server->QueueRequest(
-                MakeRequest(round, i), "", [&failed](const ZVCore::Hashtable&) { ++failed; },
-                [&finished](const std::shared_ptr<ZVServer::Server::ResponseObjectHandler>&) { ++finished; },
-                nullptr, 0, -1.0f);
-        }
-        while (finished + failed < count) {
+        for (int i = 0; i < window && m_next < count; ++i)
+            QueueNext();
+        while (m_finished + m_failed < count) {
             if (Clock::now() - start > ROUND_LIMIT) return std::nullopt;
             m_engine->RunFrame(Server::QUEUE_REFRESH_TIME);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (failed > 0) return std::nullopt;
+        if (m_failed > 0) return std::nullopt;
         return seconds;
     }
 
 private:
+    void QueueNext() {
+        const int index = m_next++;
+        m_server->QueueRequest(
+            MakeRequest(m_round, index), "", [this](const ZVCore::Hashtable&) { ++m_failed; },
+            [this](const std::shared_ptr<ZVServer::Server::ResponseObjectHandler>&) {
+                ++m_finished;
+                if (m_next < m_count) QueueNext();
+            },
+            nullptr, 0, -1.0f);
+    }
+
     std::unique_ptr<eng::Engine> m_engine;
     std::unique_ptr<Server> m_server;
+    int m_round = 0;
+    int m_count = 0;
+    int m_next = 0;
+    int m_finished = 0;
+    int m_failed = 0;
 };
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
@@ -174,42 +192,60 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// Seconds until every URL's answer is in, all in flight at once; none when one failed.
-std::optional<double> RunPlainCurl(const std::vector<std::string>& urls, const std::string& caFile) {
+CURL* MakeEasy(const std::string& url, const std::string& caFile, std::string& body) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    return easy;
+}
+
+// Seconds until every URL's answer is in, `window` in flight; none when one failed.
+std::optional<double> RunPlainCurl(const std::vector<std::string>& urls, const std::string& caFile,
+                                   int window) {
     const auto start = Clock::now();
     CURLM* multi = curl_multi_init();
-    std::vector<CURL*> easies;
     std::vector<std::string> bodies(urls.size());
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
-        curl_multi_add_handle(multi, easy);
-        easies.push_back(easy);
-    }
+    std::vector<CURL*> easies;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    auto startNext = [&] {
+        easies.push_back(MakeEasy(urls[next], caFile, bodies[next]));
+        curl_multi_add_handle(multi, easies.back());
+        ++next;
+    };
+    for (int i = 0; i < window && next < urls.size(); ++i)
+        startNext();
     bool ok = true;
-    int running = static_cast<int>(urls.size());
-    while (running > 0) {
+    while (done < urls.size()) {
         if (Clock::now() - start > ROUND_LIMIT) {
             ok = false;
             break;
         }
+        int running = 0;
         curl_multi_perform(multi, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
             long status = 0;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             if (message->data.result != CURLE_OK || status != 200) ok = false;
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            std::replace(easies.begin(), easies.end(), easy, static_cast<CURL*>(nullptr));
+            ++done;
+            if (next < urls.size()) startNext();
         }
-        if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        if (done < urls.size()) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Only after a time-out are handles left.
     for (CURL* easy : easies) {
+        if (!easy) continue;
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
     }
@@ -231,17 +267,17 @@ struct Measured {
 };
 
 Measured MeasureRound(const eng::test::TestBackend& backend, const eng::test::TestBackendPlayer& player,
-                      const ScratchFolder& scratch, int round, int count, bool queueFirst) {
+                      const ScratchFolder& scratch, int round, int count, int window, bool queueFirst) {
     Measured measured;
     const fs::path data = scratch.Sub("data-" + std::to_string(round));
     QueueSide side(backend, player, data, scratch.Sub("assets"));
     const std::vector<std::string> urls = side.SignedUrls(round, count);
     if (queueFirst) {
-        measured.queue = side.Run(round, count);
-        measured.plain = RunPlainCurl(urls, backend.CaFile());
+        measured.queue = side.Run(round, count, window);
+        measured.plain = RunPlainCurl(urls, backend.CaFile(), window);
     } else {
-        measured.plain = RunPlainCurl(urls, backend.CaFile());
-        measured.queue = side.Run(round, count);
+        measured.plain = RunPlainCurl(urls, backend.CaFile(), window);
+        measured.queue = side.Run(round, count, window);
     }
     return measured;
 }
@@ -259,22 +295,23 @@ int main() {
     backend->Script("GET", ENDPOINT, eng::test::TestBackendReply::Resources(ANSWER_RESOURCES));
     const eng::test::TestBackendPlayer player = backend->AddPlayer("bench-player");
 
-    std::printf("signed GETs over HTTPS to the local test backend, all in flight at once; %d rounds per N,\n"
-                "sides alternating; the queue runs frames back to back, each advancing the virtual clock by\n"
-                "the %.1f s queue period\n",
-                ROUNDS, static_cast<double>(Server::QUEUE_REFRESH_TIME));
-    std::printf("%6s %12s %12s %10s %10s %8s\n", "N", "queue req/s", "curl req/s", "queue ms", "curl ms",
+    std::printf("%d signed GETs over HTTPS to the local test backend, W in flight; %d rounds per W, sides\n"
+                "alternating; the queue runs frames back to back, each advancing the virtual clock by the\n"
+                "%.1f s queue period\n",
+                REQUEST_COUNT, ROUNDS, static_cast<double>(Server::QUEUE_REFRESH_TIME));
+    std::printf("%6s %12s %12s %10s %10s %8s\n", "W", "queue req/s", "curl req/s", "queue ms", "curl ms",
                 "ratio");
     int round = 0;
     bool allOk = true;
-    for (const int count : REQUEST_COUNTS) {
+    for (const int window : WINDOWS) {
         for (int i = 0; i < WARM_UP_ROUNDS; ++i)
-            MeasureRound(*backend, player, scratch, ++round, count, i % 2 == 0);
+            MeasureRound(*backend, player, scratch, ++round, REQUEST_COUNT, window, i % 2 == 0);
         std::vector<double> queueTimes, plainTimes, ratios;
         for (int i = 0; i < ROUNDS; ++i) {
-            const Measured m = MeasureRound(*backend, player, scratch, ++round, count, i % 2 == 0);
+            const Measured m =
+                MeasureRound(*backend, player, scratch, ++round, REQUEST_COUNT, window, i % 2 == 0);
             if (!m.queue || !m.plain) {
-                std::fprintf(stderr, "N=%d round %d: %s failed\n", count, i, !m.queue ? "queue" : "curl");
+                std::fprintf(stderr, "W=%d round %d: %s failed\n", window, i, !m.queue ? "queue" : "curl");
                 allOk = false;
                 continue;
             }
@@ -285,8 +322,8 @@ int main() {
         if (ratios.empty()) continue;
         const double queueSeconds = Median(queueTimes);
         const double plainSeconds = Median(plainTimes);
-        std::printf("%6d %12.0f %12.0f %10.1f %10.1f %7.2fx\n", count, count / queueSeconds,
-                    count / plainSeconds, queueSeconds * 1e3, plainSeconds * 1e3, Median(ratios));
+        std::printf("%6d %12.0f %12.0f %10.1f %10.1f %7.2fx\n", window, REQUEST_COUNT / queueSeconds,
+                    REQUEST_COUNT / plainSeconds, queueSeconds * 1e3, plainSeconds * 1e3, Median(ratios));
     }
     std::printf("ratio: queue time / plain curl time (median of per-round ratios)\n");
     backend.reset();
