@@ -6,6 +6,12 @@ find_package(Threads REQUIRED)
 
 add_library(dravolk_options INTERFACE)
 target_compile_options(dravolk_options INTERFACE -Wall -Wextra)
+# g++ 12's optimiser reports false overlaps and overflows inside libstdc++'s own string and vector
+# copies (-O2 and up); ASan/UBSan check the real thing at run time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(dravolk_options INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+    -Wno-array-bounds)
+endif()
 target_include_directories(dravolk_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(dravolk_options INTERFACE
   DRAVOLK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -299,7 +299,9 @@ Value& Hashtable::Set(std::string key, Value value) {
 
 Value& Hashtable::operator[](std::string_view key) {
     if (Value* found = Find(key)) return *found;
-    return Set(std::string(key), Value());
+    // A new key is appended last.
+    Set(std::string(key), Value());
+    return m_entries.back().second;
 }
 
 bool Hashtable::Remove(std::string_view key) {
