@@ -18,6 +18,7 @@
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/GameSettingsManager.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,7 @@ protected:
     void Frames(int count) { m_engine.RunFrames(count, DT); }
     void RunFor(double seconds) { m_engine.RunFor(seconds, DT); }
 
-    struct CleanStatics {
-        CleanStatics() {
-            eng::ResetAllStatics();
-            eng::Device::SetProfile(eng::DeviceProfile{});
-        }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStaticsOnReferencePhone m_clean;
     struct RemoteDocument final : ZVGameSettings::GameSettingsManager::IDelegate {
         std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
         std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {

@@ -1,5 +1,6 @@
 #include "kit/ZVCore/Device/AndroidDeviceSettings.hpp"
 #include "kit/ZVCore/Device/DeviceSettingsManager.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -25,13 +26,7 @@ constexpr double DT = 1.0 / 60.0;
 
 class DeviceSettingsTest : public ::testing::Test {
 protected:
-    struct CleanStatics {
-        CleanStatics() {
-            eng::ResetAllStatics();
-            eng::Device::SetProfile(eng::DeviceProfile{});
-        }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStaticsOnReferencePhone m_clean;
     eng::Engine m_engine;
     DeviceSettingsManager& m_manager =
         eng::Object::Create(DeviceSettingsManager::OBJECT_NAME).AddComponent<DeviceSettingsManager>();

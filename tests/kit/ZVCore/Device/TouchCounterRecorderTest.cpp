@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Device/TouchCounterRecorder.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/codec/Hash.hpp"
 #include "engine/core/Engine.hpp"
@@ -19,13 +20,7 @@ namespace {
 // The reference phone: 1080 x 1920, so a 5 x 10 grid has cells of 216 x 192 pixels.
 class TouchCounterRecorderTest : public ::testing::Test {
 protected:
-    struct CleanStatics {
-        CleanStatics() {
-            eng::ResetAllStatics();
-            eng::Device::SetProfile(eng::DeviceProfile{});
-        }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStaticsOnReferencePhone m_clean;
     eng::Engine m_engine;
     TouchCounterRecorder& m_recorder = eng::Object::Create("Recorder").AddComponent<TouchCounterRecorder>();
 

@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Input/ZVInputController.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -43,10 +44,7 @@ protected:
 
 class ZVInputControllerTest : public ::testing::Test {
 protected:
-    struct CleanStatics {
-        CleanStatics() { eng::ResetAllStatics(); }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStatics m_clean;
     eng::Engine m_engine;
     eng::Object& m_root = eng::Object::Create("Root");
     CoreInputInterface& m_interface = m_root.AddComponent<CoreInputInterface>();

@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -94,13 +95,7 @@ protected:
         return eng::Object::FindAllOfType<PopUpForceConnection>().size();
     }
 
-    struct CleanStatics {
-        CleanStatics() {
-            eng::ResetAllStatics();
-            eng::Device::SetProfile(eng::DeviceProfile{});
-        }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStaticsOnReferencePhone m_clean;
     struct RemoteDocument final : ZVGameSettings::GameSettingsManager::IDelegate {
         std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
         std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {

@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Threading/ActionsDispatcher.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -21,10 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct CleanStatics {
-    CleanStatics() { eng::ResetAllStatics(); }
-    ~CleanStatics() { eng::ResetAllStatics(); }
-};
+using CleanStatics = eng::test::CleanStatics;
 
 class ActionsDispatcherTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Time/NTPServerTimeManager.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/device/DeviceProfile.hpp"
@@ -29,10 +30,7 @@ constexpr std::uint32_t NTP_2030 = NTP_2024 + 6u * 365u * 86400u;
 constexpr std::uint32_t HALF_SECOND = 0x80000000u;
 constexpr double FRAME = 0.25;
 
-struct CleanStatics {
-    CleanStatics() { eng::ResetAllStatics(); }
-    ~CleanStatics() { eng::ResetAllStatics(); }
-};
+using CleanStatics = eng::test::CleanStatics;
 
 void SetReachable(bool reachable) {
     eng::Device::Edit([reachable](eng::DeviceProfile& profile) {

@@ -1,4 +1,5 @@
 #include "kit/ZVCore/Time/TimeUtils.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/events/StaticRegistry.hpp"
@@ -15,10 +16,7 @@ namespace {
 
 constexpr std::int64_t JAN_1_2024_MS = 1'704'067'200'000; // a Monday
 
-struct CleanStatics {
-    CleanStatics() { eng::ResetAllStatics(); }
-    ~CleanStatics() { eng::ResetAllStatics(); }
-};
+using CleanStatics = eng::test::CleanStatics;
 
 eng::EngineOptions FixedClock() {
     eng::EngineOptions options;

@@ -8,6 +8,7 @@
 #include "kit/ZVCore/UI/CoreUIInterface.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -51,13 +52,7 @@ protected:
     void Frames(int count) { m_engine.RunFrames(count, DT); }
 
     // Statics are clean before anything below is made, and again after everything went.
-    struct CleanStatics {
-        CleanStatics() {
-            eng::ResetAllStatics();
-            eng::Device::SetProfile(eng::DeviceProfile{});
-        }
-        ~CleanStatics() { eng::ResetAllStatics(); }
-    } m_clean;
+    eng::test::CleanStaticsOnReferencePhone m_clean;
     EventsQueue m_queue;
     CoreUI m_coreUI;
     NetworkSettingsManager m_network;
