@@ -1,5 +1,6 @@
 #include "engine/host/WindowHost.hpp"
 
+#include "engine/audio/AudioOutput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/host/detail/FrameDrawing.hpp"
@@ -53,12 +54,14 @@ void ApplyScreen(glm::ivec2 size, const SafeInsets& insets) {
 struct WindowHost::Impl {
     HostOptions options;
     SafeInsets insets;
-    // Destroyed bottom to top: drawing, then the engine (its services may still hold the renderer's
-    // textures), then the renderer, then the window that owns the context.
+    // Destroyed bottom to top: sound (closed before the window shuts SDL down), drawing, then the
+    // engine (its services may still hold the renderer's textures), then the renderer, then the window
+    // that owns the context.
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<detail::FrameDrawing> drawing;
+    std::unique_ptr<AudioOutput> audio;
 };
 
 WindowHost::OpenResult WindowHost::Open(HostOptions options) {
@@ -95,6 +98,9 @@ WindowHost::OpenResult WindowHost::Open(HostOptions options) {
     Window* window = impl->window.get();
     impl->drawing = std::make_unique<detail::FrameDrawing>(*impl->engine, *impl->renderer,
                                                            [window] { return window->DrawableSize(); });
+    // Open already logs why there is no device; the run goes on silent.
+    impl->audio = AudioOutput::Open(*impl->engine);
+    if (!impl->audio) Log(LogLevel::Warning, "host", "window opened without sound");
     result.host.reset(new WindowHost(std::move(impl)));
     return result;
 }
@@ -103,6 +109,7 @@ WindowHost::WindowHost(std::unique_ptr<Impl> impl)
     : m_impl(std::move(impl)), m_engine(m_impl->engine.get()) {}
 
 WindowHost::~WindowHost() {
+    m_impl->audio.reset();
     m_impl->drawing.reset();
     m_impl->engine.reset();
 }
@@ -113,6 +120,10 @@ Renderer& WindowHost::GetRenderer() noexcept {
 
 Window& WindowHost::GetWindow() noexcept {
     return *m_impl->window;
+}
+
+AudioOutput* WindowHost::GetAudioOutput() noexcept {
+    return m_impl->audio.get();
 }
 
 HostRunResult WindowHost::Run() {

@@ -22,6 +22,31 @@ public:
         return settings->links->appstoreAndroidURL;
     }
 
+    std::optional<std::int64_t> GetImageCacheTimeout() override {
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->webImageSettings) return std::nullopt;
+        return settings->webImageSettings->imageCacheTimeout;
+    }
+
+    std::optional<ForceConnectionValues> GetForceConnectionSettings() override {
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->forceConnectionSettings) return std::nullopt;
+        const auto& section = *settings->forceConnectionSettings;
+        return ForceConnectionValues{section.enabled, section.showAfterXGames, section.showAfterXBoots,
+                                     section.showAfterXSessions};
+    }
+
+    std::vector<PushNotificationValues> GetPushNotificationInfos() override {
+        std::vector<PushNotificationValues> infos;
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->pushNotificationInfos) return infos;
+        for (const auto& info : *settings->pushNotificationInfos) {
+            if (!info) continue;
+            infos.push_back({info->timeInMilliSeconds, info->title, info->message, info->messageId});
+        }
+        return infos;
+    }
+
 private:
     ZVGameSettings::GameSettingsManager* m_gameSettingsManager;
 };

@@ -6,8 +6,6 @@
 #include "kit/ZVCore/UI/PopUpForceConnection.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
-// Read only: the document's sections are plain fields.
-#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 
 #include <optional>
 
@@ -17,12 +15,11 @@ namespace {
 std::optional<NetworkSettingsManager::ForceConnectionRule> CurrentRule() {
     Umbrella::GameSettingsAccess* access = Umbrella::GameSettings();
     if (!access) return std::nullopt;
-    const std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document = access->GetGameSettings();
-    if (!document || !document->forceConnectionSettings) return std::nullopt;
-    const ZVGameSettings::GameSettings::ForceConnectionSettings& settings =
-        *document->forceConnectionSettings;
-    return NetworkSettingsManager::ForceConnectionRule{settings.enabled, settings.showAfterXGames,
-                                                       settings.showAfterXBoots, settings.showAfterXSessions};
+    const auto settings = access->GetForceConnectionSettings();
+    if (!settings) return std::nullopt;
+    return NetworkSettingsManager::ForceConnectionRule{settings->enabled, settings->showAfterXGames,
+                                                       settings->showAfterXBoots,
+                                                       settings->showAfterXSessions};
 }
 
 } // namespace

@@ -1,20 +1,30 @@
-// The platform notification object: registers the channel, asks the permission through the start-up
-// popup queue and schedules local notifications. Standard library only for now.
+// The platform notification object's base: what every platform's local notifications offer the kit,
+// the notification count, and the analytics events of permission answers and opening notifications.
+// Needs the facade (analytics) and the kit's JSON reader.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+namespace ZVAnalytics::Analytics {
+class ClosedSchema;
+}
 
 namespace ZVCore {
 
 class EventsQueue;
 
-// Least form: filled in with local notifications.
 class LocalPushNotification {
 public:
     // Start-up popup queue priority of the permission request.
     static constexpr int NOTIFICATIONS_PRIORITY = 3;
+    // Log category of the notification objects.
+    static constexpr std::string_view LOG_CATEGORY = "notifications";
 
+    // The queue may be null (nothing is asked then); it must outlive this object.
     explicit LocalPushNotification(EventsQueue* eventsQueue) : m_eventsQueue(eventsQueue) {}
     virtual ~LocalPushNotification() = default;
     LocalPushNotification(const LocalPushNotification&) = delete;
@@ -27,7 +37,20 @@ public:
                                                    const std::string& messageBody,
                                                    const std::string& customData);
     virtual void CheckNotificationReceived() {}
+    // Reports the session opened by a notification carrying `customData` (none: a notification without
+    // data).
+    virtual void OnUserRespondedToNotification(const std::optional<std::string>& customData);
     virtual void CancelAllLocalNotifications() {}
+
+    // Passes the event to the facade's analytics; dropped without that area.
+    static void
+    SendPlayerNotificationAnalyticEvent(const std::shared_ptr<ZVAnalytics::Analytics::ClosedSchema>& schema);
+    // The "id" member of a notification's data as text. Data that is not a JSON object, or has no id,
+    // gives an empty id (logged): an opening notification must never stop the start.
+    [[nodiscard]] static std::string GetIDFromNotificationData(std::string_view data);
+
+    // Notifications that arrived while the app ran, as saved.
+    [[nodiscard]] std::int32_t NotificationCount() const noexcept { return m_notificationCount; }
 
 protected:
     EventsQueue* m_eventsQueue;

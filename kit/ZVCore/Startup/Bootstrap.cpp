@@ -38,6 +38,7 @@
 #include "kit/ZVGDPR/GDPRManager.hpp"
 #include "kit/ZVGameCore/BankType.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
+#include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameCore/GameCoreInterface.hpp"
 #include "kit/ZVGameCore/LocalBank.hpp"
 #include "kit/ZVGameCore/PeltoBank.hpp"
@@ -45,6 +46,7 @@
 #include "kit/ZVGameCore/ZVLoadGameSettings.hpp"
 #include "kit/ZVGameCore/ZVLoadManager.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsEvents.hpp"
 #include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVHaptics/Haptics/HapticsManager.hpp"
@@ -237,6 +239,20 @@ void Bootstrap::InitSaveData() {
     }
     m_useStatsManager = std::make_unique<UseStatsManager>();
     m_useStatsManager->Initialise(m_saveDataManager.get());
+    // Use statistics sit in the core: the session id, stage events and settings reach it from here.
+    UseStatsManager& useStats = *m_useStatsManager;
+    useStats.SetSessionIDSource([] { return ZVAnalytics::Analytics::AnalyticsManager::SESSION_ID; });
+    useStats.Listen(ZVGameCore::GameCoreEvents::GameStageStarted,
+                    [&useStats] { useStats.HandleGameStageStarted(); });
+    useStats.Listen(ZVGameCore::GameCoreEvents::GameStageCompleted,
+                    [&useStats] { useStats.HandleGameStageEnded(); });
+    useStats.Listen(ZVGameCore::GameCoreEvents::GameStageFailed,
+                    [&useStats] { useStats.HandleGameStageEnded(); });
+    useStats.Listen(ZVGameSettings::GameSettingsEvents::GameSettingsUpdated, [this, &useStats] {
+        const auto settings = m_gameSettingsManager ? m_gameSettingsManager->GetGameSettings() : nullptr;
+        useStats.HandleGameSettingsUpdated(settings && settings->xPromoSettings &&
+                                           settings->xPromoSettings->enableLowEndDeviceSupportTest);
+    });
 }
 
 void Bootstrap::InitAppDelegateLoudspeaker() {
@@ -371,7 +387,7 @@ void Bootstrap::InitLocalisation() {
 
 void Bootstrap::InitLocalPushNotification() {
     LogStep("InitLocalPushNotification", "notification channel and permission request");
-    m_localPushNotificationManager->Settings().Initialise();
+    m_localPushNotificationManager->Initialise();
 }
 
 void Bootstrap::InitSplash() {
@@ -484,7 +500,7 @@ void Bootstrap::HandleRecievedMemoryWarning() {
 void Bootstrap::ApplicationPause(bool paused) {
     if (m_localPushNotificationManager) {
         LogPauseStep(paused, "LocalPushNotification.DoOnApplicationPause");
-        m_localPushNotificationManager->Settings().DoOnApplicationPause(paused);
+        m_localPushNotificationManager->DoOnApplicationPause(paused);
     }
     if (m_xPromoManager) {
         LogPauseStep(paused, "XPromoManager.DoOnApplicationFocus");

@@ -1,5 +1,6 @@
 #include "engine/host/WindowHost.hpp"
 
+#include "engine/audio/AudioOutput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/device/Random.hpp"
@@ -11,11 +12,35 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace eng {
 namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
 
 class WindowHostTest : public testing::Test {
 protected:
@@ -66,6 +91,44 @@ TEST_F(WindowHostTest, MouseIsPointerZeroAndClosingTheWindowQuits) {
     EXPECT_TRUE(pressed);
     EXPECT_NEAR(where.x, 10.0f, 1.0f);
     EXPECT_NEAR(where.y, static_cast<float>(drawable.y) - 20.0f, 1.0f) << "y counts from the bottom";
+}
+
+TEST_F(WindowHostTest, TheWindowPlaysTheMixerThroughTheSoundDevice) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    LogCapture log;
+    HostOptions options;
+    options.frames = 3;
+    WindowHost::OpenResult opened = WindowHost::Open(options);
+    if (!opened.host) GTEST_SKIP() << "no window here: " << opened.error;
+    WindowHost& host = *opened.host;
+
+    AudioOutput* audio = host.GetAudioOutput();
+    if (!audio) {
+        // A machine whose SDL lacks even the dummy driver: silent, and said so.
+        EXPECT_TRUE(log.Contains("no audio", LogLevel::Warning));
+        EXPECT_TRUE(log.Contains("window opened without sound", LogLevel::Warning));
+        return;
+    }
+    EXPECT_GT(audio->SampleRate(), 0);
+    EXPECT_EQ(host.Run().frames, 3);
+    // The device pulls on its own thread: one buffer takes a few ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (audio->FramesRendered() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(audio->FramesRendered(), 0u);
+}
+
+TEST_F(WindowHostTest, WithoutASoundDeviceTheWindowRunsSilent) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-audio-driver");
+    LogCapture log;
+    HostOptions options;
+    options.frames = 3;
+    WindowHost::OpenResult opened = WindowHost::Open(options);
+    if (!opened.host) GTEST_SKIP() << "no window here: " << opened.error;
+    EXPECT_EQ(opened.host->GetAudioOutput(), nullptr);
+    EXPECT_TRUE(log.Contains("no audio", LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("window opened without sound", LogLevel::Warning));
+    EXPECT_EQ(opened.host->Run().frames, 3);
 }
 
 TEST(RunHost, FallsBackToHeadlessWithAMessageWhenThereIsNoDisplay) {

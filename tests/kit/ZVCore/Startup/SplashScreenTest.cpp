@@ -130,8 +130,8 @@ TEST_F(SplashTest, TheStartUpPopupQueueOpensWhenTheSplashCompletes) {
         ++runs;
         completedFirst = completed;
     });
-    ASSERT_EQ(queue->Subscribe(popup, EventsQueue::PRIORITY_NOTIFICATION_PERMISSION),
-              EventsQueue::SubscribeResult::Queued);
+    // Priority 2 is free (privacy consent is 1, the notification permission 3), so it runs first.
+    ASSERT_EQ(queue->Subscribe(popup, 2), EventsQueue::SubscribeResult::Queued);
 
     RunUntil(2.4);
     EXPECT_EQ(runs, 0) << "the splash is still on";
