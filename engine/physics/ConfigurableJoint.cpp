@@ -71,13 +71,13 @@ bool ConfigurableJoint::IsActive() const noexcept {
 void ConfigurableJoint::SetAnchor(const glm::vec3& local) {
     if (!std::isfinite(local.x + local.y + local.z)) return;
     m_anchor = local;
-    m_anchorIsWorld = false;
 }
 
 void ConfigurableJoint::SetWorldAnchor(const glm::vec3& world) {
+    // Kept in local space at once: a template root moved after it was built (every instantiation at a
+    // position) takes its joints' anchors along.
     if (!std::isfinite(world.x + world.y + world.z)) return;
-    m_worldAnchor = world;
-    m_anchorIsWorld = true;
+    m_anchor = GetTransform().InverseTransformPoint(world);
 }
 
 void ConfigurableJoint::SetAxes(const glm::vec3& primary, const glm::vec3& secondary) {

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] bool IsActive() const noexcept;
 
     // ---- frame ----
-    // Anchor in this object's local space (default the origin), or a world point converted at Connect.
+    // Anchor in this object's local space (default the origin), or a world point taken into that space
+    // now (it then moves with the object).
     void SetAnchor(const glm::vec3& local);
     void SetWorldAnchor(const glm::vec3& world);
     // Joint x axis and a second axis fixing y, in this object's local space (defaults x and y).
@@ -102,8 +103,6 @@ private:
     Target m_target = Target::None;
     Handle<RigidBody> m_connected;
     glm::vec3 m_anchor{0.0f};
-    glm::vec3 m_worldAnchor{0.0f};
-    bool m_anchorIsWorld = false;
     glm::vec3 m_primaryAxis{1.0f, 0.0f, 0.0f};
     glm::vec3 m_secondaryAxis{0.0f, 1.0f, 0.0f};
     std::array<AxisSetting, 3> m_linear{};

@@ -368,8 +368,7 @@ bool PhysicsWorld::Impl::BuildJoint(ConfigurableJoint& joint) {
         // From the objects: a body moved by code since the last step is not there in Bullet yet.
         const btTransform poseB = ToBt(ReadPose(self->Owner()));
         const btTransform poseA = other ? ToBt(ReadPose(other->Owner())) : btTransform::getIdentity();
-        const glm::vec3 anchor =
-            joint.m_anchorIsWorld ? joint.m_worldAnchor : joint.GetTransform().TransformPoint(joint.m_anchor);
+        const glm::vec3 anchor = joint.GetTransform().TransformPoint(joint.m_anchor);
         const btMatrix3x3 axes = detail::JointAxes(joint.m_primaryAxis, joint.m_secondaryAxis);
         state.frameB = btTransform(axes, poseB.invXform(ToBt(anchor)));
         const btTransform frameWorld(poseB.getBasis() * axes, ToBt(anchor));

@@ -40,6 +40,24 @@ TEST_F(PhysicsFixture, LockedAxisHoldsFreeAxisMovesAndDisconnectReleases) {
     EXPECT_GT(slider.Position().x, 0.5f);
 }
 
+TEST_F(PhysicsFixture, AWorldAnchorMovesWithItsObjectWhenPlacedBeforeTheJointIsBuilt) {
+    // Templates are built first and placed afterwards: the pivot must travel with the body.
+    RigidBody* bob = nullptr;
+    {
+        const CreationBatch batch;
+        bob = &AddBox("Bob", {0.0f, 1.5f, 0.0f});
+        auto& joint = bob->Owner().AddComponent<ConfigurableJoint>();
+        joint.SetWorldAnchor({0.0f, 3.0f, 0.0f});
+        for (int axis = 0; axis < 3; ++axis)
+            joint.SetAngularMotion(axis, AxisMotion::Free);
+        joint.ConnectToWorld();
+        bob->Owner().GetTransform().SetPosition({5.0f, 1.5f, 0.0f});
+    }
+    bob->AddForce({2.0f, 0.0f, 0.0f}, ForceMode::VelocityChange);
+    engine.RunFor(1.0, STEP);
+    EXPECT_NEAR(glm::distance(bob->Position(), glm::vec3(5.0f, 3.0f, 0.0f)), 1.5f, 0.05f);
+}
+
 TEST_F(PhysicsFixture, LimitedAngularAxisStopsAtItsLimit) {
     // A pendulum under a kinematic pivot: swing about z only, within 30 degrees either way.
     RigidBody& pivot = AddBox("Pivot", {0.0f, 3.0f, 0.0f});
