@@ -1,0 +1,295 @@
+// Cost of a battle frame: 30 soldiers, 2 archers and 1 cavalry a side fight at the 0.01 s step until one
+// side is gone, timed per 1/60 s frame; then the same ragdolls (bodies, joints, filtering, solver settings)
+// are stepped in bare Bullet with no game code, driven toward each other by plain velocity changes, with
+// the game round's steps per frame and its deaths replayed, so both sides step the same work frame by
+// frame. Rounds alternate which side runs first (load drift hits both alike); printed are medians over
+// rounds of each round's median and 99th-percentile frame cost, the ratio of the two sides' mean frame
+// costs and the simulated-to-wall time ratio.
+//
+//   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
+//
+// --quick is one short round (a few seconds, for CI smoke runs); --png also writes a mid-battle picture;
+// --game-only runs just the game's side (for profiling it).
+#include "bench/battle/BareBullet.hpp"
+#include "bench/battle/GameRun.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "tools/battle-snapshot/BattlePicture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr int SOLDIERS = 30;
+constexpr int ARCHERS = 2;
+constexpr int CAVALRY = 1;
+// The aims the figures are read against.
+constexpr double AIM_RATIO = 1.3;
+constexpr double AIM_SPEED = 4.0;
+
+struct Options {
+    bool quick = false;
+    int rounds = 5;
+    std::uint64_t seed = 1;
+    double maxSeconds = 120.0;
+    std::string png;
+    bool gameOnly = false;
+};
+
+// What the game round did, frame by frame, for the bare round to replay.
+struct Schedule {
+    std::vector<int> steps;                 // physics steps in each frame
+    std::vector<std::array<int, 2>> living; // per team at the end of each frame
+    bench::BareBattleSpec spec;             // world settings read from the game's world
+};
+
+struct Figures {
+    double median = 0.0;
+    double p99 = 0.0;
+    double mean = 0.0;
+    double wall = 0.0;
+};
+
+struct GameRound {
+    Figures frames;
+    double simulated = 0.0;
+    bool over = false;
+    bool won = false;
+    int bodies = 0;
+    int joints = 0;
+    std::array<int, 2> living{};
+    Schedule schedule;
+};
+
+struct BareRound {
+    Figures frames;
+    int bodies = 0;
+    int joints = 0;
+};
+
+Figures Summarise(std::vector<double> seconds) {
+    Figures figures;
+    if (seconds.empty()) return figures;
+    for (const double s : seconds)
+        figures.wall += s;
+    figures.mean = figures.wall / static_cast<double>(seconds.size());
+    std::sort(seconds.begin(), seconds.end());
+    figures.median = seconds[seconds.size() / 2];
+    const std::size_t rank = static_cast<std::size_t>(0.99 * static_cast<double>(seconds.size() - 1) + 0.5);
+    figures.p99 = seconds[std::min(rank, seconds.size() - 1)];
+    return figures;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+bench::GameRunSpec RunSpec(const Options& options) {
+    bench::GameRunSpec spec;
+    spec.soldiers = SOLDIERS;
+    spec.archers = ARCHERS;
+    spec.cavalry = CAVALRY;
+    spec.seed = options.seed;
+    return spec;
+}
+
+GameRound RunGame(const Options& options) {
+    GameRound round;
+    bench::GameRun run(RunSpec(options));
+    eng::PhysicsWorld& world = run.World();
+    round.schedule.spec.perSide = SOLDIERS + ARCHERS + CAVALRY;
+    round.schedule.spec.seed = options.seed;
+    round.schedule.spec.solver = world.Solver();
+    for (int a = 0; a < 32; ++a) {
+        unsigned mask = 0;
+        for (int b = 0; b < 32; ++b)
+            mask |= world.LayersCollide(a, b) ? 1u << b : 0u;
+        round.schedule.spec.layerMasks[static_cast<std::size_t>(a)] = mask;
+    }
+    run.Start();
+    std::vector<double> costs;
+    std::uint64_t steps = world.Stats().steps;
+    while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
+        const auto start = Clock::now();
+        run.RunFrame(FRAME);
+        costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const std::uint64_t now = world.Stats().steps;
+        round.schedule.steps.push_back(static_cast<int>(now - steps));
+        steps = now;
+        round.schedule.living.push_back({run.Living(0), run.Living(1)});
+        if (costs.size() > 1'000'000) break; // a battle that never advances its clock
+    }
+    const eng::PhysicsStats stats = world.Stats();
+    round.bodies = stats.bodies;
+    round.joints = stats.joints;
+    round.frames = Summarise(std::move(costs));
+    round.simulated = run.SimulatedSeconds();
+    round.over = run.Over();
+    round.won = run.FriendlyWon();
+    round.living = {run.Living(0), run.Living(1)};
+    return round;
+}
+
+BareRound RunBare(const Schedule& schedule) {
+    BareRound round;
+    bench::BareBattle battle(schedule.spec);
+    round.bodies = battle.Bodies();
+    round.joints = battle.Joints();
+    std::vector<double> costs;
+    costs.reserve(schedule.steps.size());
+    // Deaths arrive in the frame after the game had them; the first frame starts with everyone.
+    const int perSide = schedule.spec.perSide;
+    std::array<int, 2> living{perSide, perSide};
+    for (std::size_t frame = 0; frame < schedule.steps.size(); ++frame) {
+        const auto start = Clock::now();
+        for (int team = 0; team < 2; ++team) {
+            if (living[static_cast<std::size_t>(team)] < battle.Living(team))
+                battle.KillDownTo(team, living[static_cast<std::size_t>(team)]);
+        }
+        for (int step = 0; step < schedule.steps[frame]; ++step)
+            battle.Step();
+        costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        // One bare ragdoll per unit of the game's army.
+        const std::array<int, 2>& game = schedule.living[frame];
+        for (std::size_t team = 0; team < 2; ++team)
+            living[team] = std::min(perSide, game[team]);
+    }
+    round.frames = Summarise(std::move(costs));
+    return round;
+}
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--quick") {
+            options.quick = true;
+        } else if (arg == "--rounds" && hasValue) {
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--seed" && hasValue) {
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--max-seconds" && hasValue) {
+            options.maxSeconds = std::max(0.1, std::atof(argv[++i]));
+        } else if (arg == "--game-only") {
+            options.gameOnly = true;
+        } else if (arg == "--png" && hasValue) {
+            options.png = argv[++i];
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]\n",
+                argv[0]);
+            return false;
+        }
+    }
+    if (options.quick) {
+        options.rounds = 1;
+        options.maxSeconds = std::min(options.maxSeconds, 3.0);
+    }
+    return true;
+}
+
+double Ms(double seconds) {
+    return seconds * 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseArguments(argc, argv, options)) return 2;
+
+    std::printf("battle: %.*s, %d soldiers + %d archers + %d cavalry a side, seed %llu, 0.01 s step, 1/60 s "
+                "frames, %d round(s), at most %.0f s simulated\n",
+                static_cast<int>(bench::GameRun::Kind().size()), bench::GameRun::Kind().data(), SOLDIERS,
+                ARCHERS, CAVALRY, static_cast<unsigned long long>(options.seed), options.rounds,
+                options.maxSeconds);
+
+    std::vector<GameRound> games;
+    std::vector<BareRound> bares;
+    Schedule schedule;
+    for (int r = 0; r < options.rounds; ++r) {
+        // Even rounds run the game first; odd ones replay the previous round's schedule first.
+        const bool gameFirst = r % 2 == 0;
+        if (options.gameOnly) {
+            games.push_back(RunGame(options));
+            bares.emplace_back();
+        } else if (gameFirst) {
+            games.push_back(RunGame(options));
+            schedule = games.back().schedule;
+            bares.push_back(RunBare(schedule));
+        } else {
+            bares.push_back(RunBare(schedule));
+            games.push_back(RunGame(options));
+            schedule = games.back().schedule;
+        }
+        const GameRound& game = games.back();
+        const BareRound& bare = bares.back();
+        std::printf(
+            "round %d: %zu frames, %.1f s simulated, %s (living %d / %d); game median %.2f ms p99 %.2f "
+            "ms; bare median %.2f ms p99 %.2f ms; mean ratio %.2f\n",
+            r + 1, game.schedule.steps.size(), game.simulated,
+            game.over ? (game.won ? "friendly won" : "enemy won") : "not over", game.living[0],
+            game.living[1], Ms(game.frames.median), Ms(game.frames.p99), Ms(bare.frames.median),
+            Ms(bare.frames.p99), bare.frames.mean > 0.0 ? game.frames.mean / bare.frames.mean : 0.0);
+        std::fflush(stdout);
+    }
+
+    std::vector<double> gameMedian, gameP99, gameMean, bareMedian, bareP99, bareMean, ratio, medianRatio,
+        gameSpeed, bareSpeed;
+    for (std::size_t r = 0; r < games.size(); ++r) {
+        const Figures& g = games[r].frames;
+        const Figures& b = bares[r].frames;
+        gameMedian.push_back(g.median);
+        gameP99.push_back(g.p99);
+        gameMean.push_back(g.mean);
+        bareMedian.push_back(b.median);
+        bareP99.push_back(b.p99);
+        bareMean.push_back(b.mean);
+        if (b.mean > 0.0) ratio.push_back(g.mean / b.mean);
+        if (b.median > 0.0) medianRatio.push_back(g.median / b.median);
+        if (g.wall > 0.0) gameSpeed.push_back(games[r].simulated / g.wall);
+        if (b.wall > 0.0) bareSpeed.push_back(games[r].simulated / b.wall);
+    }
+    const double whole = Median(ratio);
+    const double speed = Median(gameSpeed);
+    std::printf("\nmedians over %zu round(s):\n", games.size());
+    std::printf("  game frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n", Ms(Median(gameMedian)),
+                Ms(Median(gameP99)), Ms(Median(gameMean)));
+    std::printf("  bare frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n", Ms(Median(bareMedian)),
+                Ms(Median(bareP99)), Ms(Median(bareMean)));
+    std::printf("  game / bare  mean frame %.2fx (aim <= %.1fx)   median frame %.2fx\n", whole, AIM_RATIO,
+                Median(medianRatio));
+    std::printf("  simulated / wall  game %.2fx (aim >= %.0fx)   bare %.2fx\n", speed, AIM_SPEED,
+                Median(bareSpeed));
+    if (!games.empty()) {
+        std::printf("  bodies / joints  game %d / %d   bare %d / %d\n", games.back().bodies,
+                    games.back().joints, bares.back().bodies, bares.back().joints);
+    }
+
+    if (!options.png.empty()) {
+        bench::GameRun run(RunSpec(options));
+        run.Start();
+        const bool met = bench::RunToMidBattle(run);
+        const std::string error = bench::WriteBattlePicture(run, options.png);
+        if (!error.empty()) {
+            std::fprintf(stderr, "picture: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("picture: %s (%s, %.1f s in)\n", options.png.c_str(),
+                    met ? "armies met" : "armies had not met", run.SimulatedSeconds());
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The game's side of the battle benchmark: the headless battle when the game has one, else plain humanoid
+// puppets in an engine marching at each other (same bodies, no game code), with the figures the benchmark
+// and the snapshot read. Needs the engine; the game's battle when it is built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace eng {
+class Engine;
+class Object;
+class PhysicsWorld;
+} // namespace eng
+
+namespace bench {
+
+struct GameRunSpec {
+    int soldiers = 30; // per side
+    int archers = 2;
+    int cavalry = 1;
+    std::uint64_t seed = 1;
+};
+
+// How the snapshot draws a body: whose it is and whether it still fights.
+struct SoldierLook {
+    int team = 0; // 0 friendly, 1 enemy
+    bool dead = false;
+    bool mover = false; // the soldier's own moving body beside its ragdoll (not drawn)
+};
+
+class GameRun {
+public:
+    explicit GameRun(const GameRunSpec& spec);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // "game battle" or "stand-in puppets".
+    [[nodiscard]] static std::string_view Kind();
+
+    void Start();
+    void RunFrame(double dt);
+    // A side is gone (the round is over); the stand-in never ends by itself.
+    [[nodiscard]] bool Over() const;
+    [[nodiscard]] bool FriendlyWon() const;
+    [[nodiscard]] int Living(int team) const;
+    [[nodiscard]] double SimulatedSeconds() const;
+    [[nodiscard]] eng::Engine& GetEngine();
+    [[nodiscard]] eng::PhysicsWorld& World();
+
+    // The soldier a scene object belongs to, if any.
+    [[nodiscard]] std::optional<SoldierLook> LookOf(const eng::Object& object) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace bench

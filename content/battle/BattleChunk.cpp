@@ -1,0 +1,103 @@
+#include "content/battle/BattleChunk.hpp"
+
+#include "content/units/CavalryTemplates.hpp"
+#include "content/units/SoldierTemplates.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Layers.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/scenes/SceneManager.hpp"
+#include "engine/scenes/Template.hpp"
+#include "game/Flocking/FlockManager.hpp"
+#include "game/Gameplay/CameraController.hpp"
+#include "game/Gameplay/ChunkData.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+#include "game/Gameplay/LevelUnitManager.hpp"
+#include "game/Gameplay/TeamsManager.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace content {
+
+namespace {
+
+// The flock's tuning. The speed factors of the behaviour only cap the velocity, so the attraction sets
+// the running speed (about 6 units/s); the repulsion reaches 3 units, a little past the formation pitch,
+// and stays well below the pull near an enemy so fighters still close to striking distance.
+FlockManager::Tuning BattleFlockTuning() {
+    FlockManager::Tuning tuning;
+    tuning.repulsiveRange = 0.3f;
+    tuning.repulsionWeighting = 5.0f;
+    tuning.velocityMatchWeighting = 0.5f;
+    tuning.attractionWeighting = 6.0f;
+    tuning.forceThreshold = 0.1f;
+    tuning.maxVelocity = 4.0f;
+    tuning.showUnitHUDs = false;
+    return tuning;
+}
+
+} // namespace
+
+BattleChunkObjects BuildBattleChunk(const glm::vec3& origin) {
+    BattleChunkObjects objects;
+    eng::Object& root = eng::Object::Create(BATTLE_CHUNK_SCENE);
+    root.GetTransform().SetPosition(origin);
+    objects.root = &root;
+
+    eng::Object& ground = eng::Object::Create("Ground", &root);
+    ground.SetLayer(eng::Layers::FLOOR);
+    ground.GetTransform().SetLocalPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+    ground.AddComponent<eng::BoxCollider>(
+        glm::vec3(2.0f * BATTLE_GROUND_HALF_SIZE, 1.0f, 2.0f * BATTLE_GROUND_HALF_SIZE));
+
+    eng::Object& centre = eng::Object::Create("ChunkCentre", &root);
+    objects.centre = &centre;
+
+    eng::Object& friendly = eng::Object::Create("FriendlyStartPoint", &centre);
+    friendly.GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, -BATTLE_START_POINT_DISTANCE));
+    objects.friendlyStart = &friendly;
+
+    eng::Object& enemy = eng::Object::Create("EnemyStartPoint", &centre);
+    enemy.GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, BATTLE_START_POINT_DISTANCE));
+    // Facing the friendly army (-z).
+    enemy.GetTransform().SetLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f)));
+    objects.enemyStart = &enemy;
+
+    eng::Object& enemyParent = eng::Object::Create("EnemyParent", &centre);
+
+    eng::Object& chunkObject = eng::Object::Create("ChunkData", &centre);
+    ChunkData& chunk = chunkObject.AddComponent<ChunkData>();
+    chunk.SetStartPoints(&friendly, &enemy);
+    chunk.SetEnemyParent(&enemyParent);
+    objects.chunk = &chunk;
+    return objects;
+}
+
+void BuildBattleManagers() {
+    eng::Object& flockObject = eng::Object::Create("FlockManager");
+    flockObject.AddComponent<FlockManager>().SetTuning(BattleFlockTuning());
+
+    if (LevelUnitManager* units = LevelUnitManager::Instance()) {
+        units->SetUnitContainers({
+            {TeamsManager::SOLDIER_CLIENT_ID, eng::Template::FromPath(SOLDIER_TEMPLATE)},
+            {TeamsManager::CAVALRY_CLIENT_ID, eng::Template::FromPath(CAVALRY_TEMPLATE)},
+            {TeamsManager::ARCHER_CLIENT_ID, eng::Template::FromPath(ARCHER_TEMPLATE)},
+        });
+    }
+    if (TeamsManager* teams = TeamsManager::Instance()) {
+        teams->SetFormationPitch(2.0f);
+        teams->SetBattleRadius(5.0f);
+        teams->SetMaxVerticalFormationLength(9);
+        teams->SetMaxHorizontalFormationWidth(7);
+    }
+    (void)LevelManager::Instance();
+    (void)CameraController::Instance();
+}
+
+void RegisterBattleChunkScene() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (!engine) return;
+    engine->Service<eng::SceneManager>().RegisterScene(BATTLE_CHUNK_SCENE, [] { BuildBattleChunk(); });
+}
+
+} // namespace content

@@ -1,0 +1,36 @@
+// The battle chunk scene as code: a ground on layer "Floor", the chunk's centre node (the stage position
+// and battle centre) with both start points facing each other, the flock manager and the teams manager
+// tuned so soldiers run, fight and fall believably. Needs the game's flock, teams and level classes.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+namespace eng {
+class Object;
+}
+class ChunkData;
+
+namespace content {
+
+inline constexpr const char* BATTLE_CHUNK_SCENE = "BattleChunk";
+// Start points stand this far either side of the chunk's centre along z.
+inline constexpr float BATTLE_START_POINT_DISTANCE = 8.0f;
+inline constexpr float BATTLE_GROUND_HALF_SIZE = 40.0f;
+
+struct BattleChunkObjects {
+    eng::Object* root = nullptr;
+    eng::Object* centre = nullptr; // parent of the ChunkData: stage position and battle centre
+    eng::Object* friendlyStart = nullptr;
+    eng::Object* enemyStart = nullptr;
+    ChunkData* chunk = nullptr;
+};
+
+// Builds the chunk at `origin` in the current engine (the ChunkData registers at its first frame).
+BattleChunkObjects BuildBattleChunk(const glm::vec3& origin = glm::vec3(0.0f));
+// Builds the scene's managers with the battle's tuning: flock manager, teams manager, level manager,
+// level unit manager (the unit templates), camera controller.
+void BuildBattleManagers();
+// Registers the battle chunk as a scene builder by name (BATTLE_CHUNK_SCENE).
+void RegisterBattleChunkScene();
+
+} // namespace content

@@ -1,0 +1,26 @@
+// A picture of a running battle: every solid collider of the scene drawn as a shaded capsule, box or sphere
+// (soldiers in their team's colour, the fallen darker), the ground, blob shadows under every ragdoll, seen
+// from above and behind the friendly army looking at the clash. Renders through the offscreen renderer
+// (no display needed) and writes a PNG. Needs eng_render and a live battle.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+class GameRun;
+
+struct PictureOptions {
+    int width = 1280;
+    int height = 720;
+};
+
+// Runs `run` (already started) until the armies meet and fight a little, at most `maxSeconds` of
+// simulated time, in 1/60 s frames. Returns whether they met.
+bool RunToMidBattle(GameRun& run, double maxSeconds = 40.0);
+
+// Draws the battle as it stands and writes it to `path`. Empty on success, else what went wrong.
+[[nodiscard]] std::string WriteBattlePicture(GameRun& run, const std::string& path,
+                                             const PictureOptions& options = {});
+
+} // namespace bench

@@ -1,0 +1,72 @@
+// Writes a mid-battle picture of two armies to PNG: the battle runs headless until the armies meet and
+// fight a little, then one 1280x720 frame is drawn offscreen.
+//
+//   battle_snapshot [--out FILE] [--seed S] [--soldiers N] [--list]
+//
+// --list also prints every collider drawn (path, shape, size, layer, body), to see what the picture shows.
+#include "bench/battle/GameRun.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "tools/battle-snapshot/BattlePicture.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string PathOf(const eng::Object& object) {
+    return object.Parent() ? PathOf(*object.Parent()) + "/" + object.Name() : object.Name();
+}
+
+void ListColliders() {
+    static const char* const SHAPES[] = {"box", "sphere", "capsule"};
+    for (const eng::Collider* collider : eng::Object::FindAllOfType<eng::Collider>()) {
+        const eng::Object& owner = collider->Owner();
+        const eng::RigidBody* body = collider->AttachedBody();
+        const glm::vec3 p = owner.GetTransform().Position();
+        std::printf("%s: %s%s layer %d at (%.2f %.2f %.2f)%s\n", PathOf(owner).c_str(),
+                    SHAPES[static_cast<int>(collider->Shape())], collider->IsTrigger() ? " trigger" : "",
+                    owner.Layer(), p.x, p.y, p.z,
+                    body ? (body->IsKinematic() ? " kinematic body" : " body") : " static");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out = "battle.png";
+    bench::GameRunSpec spec;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--out" && hasValue) {
+            out = argv[++i];
+        } else if (arg == "--seed" && hasValue) {
+            spec.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--soldiers" && hasValue) {
+            spec.soldiers = std::clamp(std::atoi(argv[++i]), 1, 500);
+        } else if (arg == "--list") {
+            list = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--out FILE] [--seed S] [--soldiers N] [--list]\n", argv[0]);
+            return 2;
+        }
+    }
+    bench::GameRun run(spec);
+    run.Start();
+    const bool met = bench::RunToMidBattle(run);
+    if (list) ListColliders();
+    const std::string error = bench::WriteBattlePicture(run, out);
+    if (!error.empty()) {
+        std::fprintf(stderr, "battle_snapshot: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %.*s, %.1f s in, %s\n", out.c_str(), static_cast<int>(bench::GameRun::Kind().size()),
+                bench::GameRun::Kind().data(), run.SimulatedSeconds(),
+                met ? "armies met" : "armies had not met");
+    return 0;
+}
