@@ -17,7 +17,7 @@ namespace content {
 
 namespace {
 
-constexpr std::size_t BONES = static_cast<std::size_t>(eng::HumanoidBone::COUNT);
+constexpr std::size_t BONES = HUMANOID_BONES;
 
 enum Bone : std::size_t {
     HIPS,
@@ -36,26 +36,6 @@ enum Bone : std::size_t {
     SHIN_R,
     FOOT_R,
 };
-
-// One key pose: joint angles in degrees per bone (x pitch, y twist, z roll; the hips' are relative to
-// the root) and the hips' offset from where they stand at rest.
-struct KeyPose {
-    std::array<glm::vec3, BONES> angles{};
-    glm::vec3 hipsOffset{0.0f};
-};
-
-KeyPose Mix(const KeyPose& a, const KeyPose& b, float t) {
-    KeyPose out;
-    for (std::size_t i = 0; i < BONES; ++i)
-        out.angles[i] = a.angles[i] + (b.angles[i] - a.angles[i]) * t;
-    out.hipsOffset = a.hipsOffset + (b.hipsOffset - a.hipsOffset) * t;
-    return out;
-}
-
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 // What the pose functions read from the animator.
 struct PoseInputs {
@@ -130,9 +110,9 @@ KeyPose Attack(const PoseInputs& in) {
     strike.hipsOffset = {0.0f, -0.06f, 0.05f};
     if (in.twoHanded > 0.5f) strike.angles[UPPER_ARM_R] = {-25.0f, 0.0f, 5.0f};
     const float t = in.time;
-    if (t < 0.3f) return Mix(ready, windUp, Smooth(t / 0.3f));
-    if (t < 0.55f) return Mix(windUp, strike, Smooth((t - 0.3f) / 0.25f));
-    return Mix(strike, ready, Smooth((t - 0.55f) / 0.45f));
+    if (t < 0.3f) return MixKeyPoses(ready, windUp, SmoothStep01(t / 0.3f));
+    if (t < 0.55f) return MixKeyPoses(windUp, strike, SmoothStep01((t - 0.3f) / 0.25f));
+    return MixKeyPoses(strike, ready, SmoothStep01((t - 0.55f) / 0.45f));
 }
 
 // Legs tucked, weapon overhead, then struck down on landing.
@@ -166,9 +146,9 @@ KeyPose JumpAttack(const PoseInputs& in) {
     smash.angles[SHIN_L] = {60.0f, 0.0f, 0.0f};
     smash.angles[SHIN_R] = {40.0f, 0.0f, 0.0f};
     const float t = in.time;
-    if (t < 0.2f) return Mix(crouch, tuck, Smooth(t / 0.2f));
+    if (t < 0.2f) return MixKeyPoses(crouch, tuck, SmoothStep01(t / 0.2f));
     if (t < 0.6f) return tuck;
-    return Mix(tuck, smash, Smooth((t - 0.6f) / 0.4f));
+    return MixKeyPoses(tuck, smash, SmoothStep01((t - 0.6f) / 0.4f));
 }
 
 KeyPose Lying() {
@@ -191,7 +171,7 @@ KeyPose Fall(const PoseInputs& in) {
     stagger.angles[SPINE] = {-20.0f, 0.0f, 0.0f};
     stagger.angles[UPPER_ARM_L] = {-60.0f, 0.0f, -40.0f};
     stagger.angles[UPPER_ARM_R] = {-60.0f, 0.0f, 40.0f};
-    return Mix(stagger, Lying(), Smooth(in.time));
+    return MixKeyPoses(stagger, Lying(), SmoothStep01(in.time));
 }
 
 KeyPose GetUp(const PoseInputs& in) {
@@ -205,8 +185,8 @@ KeyPose GetUp(const PoseInputs& in) {
     kneel.hipsOffset = {0.0f, -0.45f, 0.0f};
     const KeyPose stand = Idle({0.0f, in.twoHanded, 0.0f, 0.0f});
     const float t = in.time;
-    if (t < 0.5f) return Mix(Lying(), kneel, Smooth(t / 0.5f));
-    return Mix(kneel, stand, Smooth((t - 0.5f) / 0.5f));
+    if (t < 0.5f) return MixKeyPoses(Lying(), kneel, SmoothStep01(t / 0.5f));
+    return MixKeyPoses(kneel, stand, SmoothStep01((t - 0.5f) / 0.5f));
 }
 
 KeyPose Celebrate(const PoseInputs& in) {
@@ -236,7 +216,7 @@ KeyPose Drop(const PoseInputs& in) {
     land.angles[SHIN_R] = {95.0f, 0.0f, 0.0f};
     land.angles[SPINE] = {30.0f, 0.0f, 0.0f};
     land.hipsOffset = {0.0f, -0.3f, 0.0f};
-    return Mix(land, Idle({0.0f, in.twoHanded, 0.0f, 0.0f}), Smooth(in.time));
+    return MixKeyPoses(land, Idle({0.0f, in.twoHanded, 0.0f, 0.0f}), SmoothStep01(in.time));
 }
 
 // The new weapon raised high, then back to the guard.
@@ -246,8 +226,9 @@ KeyPose NewWeapon(const PoseInputs& in) {
     raised.angles[UPPER_ARM_L] = {-170.0f, 0.0f, -10.0f};
     raised.angles[FOREARM_L] = {-10.0f, 0.0f, 0.0f};
     raised.angles[HEAD] = {-20.0f, 0.0f, 0.0f};
-    const float up = in.time < 0.5f ? Smooth(in.time / 0.3f) : 1.0f - Smooth((in.time - 0.5f) / 0.5f);
-    return Mix(guard, raised, up);
+    const float up =
+        in.time < 0.5f ? SmoothStep01(in.time / 0.3f) : 1.0f - SmoothStep01((in.time - 0.5f) / 0.5f);
+    return MixKeyPoses(guard, raised, up);
 }
 
 KeyPose OnHorse(const PoseInputs& in) {
@@ -409,6 +390,12 @@ std::shared_ptr<const eng::AnimatorController> BuildController() {
     return controller;
 }
 
+} // namespace
+
+// ---- shared key-pose machinery ----
+
+namespace {
+
 // The skeleton the poses bend: per bone its parent, rest centre and joint anchor (root frame).
 struct Skeleton {
     std::array<int, BONES> parent{};
@@ -434,12 +421,14 @@ glm::quat Rotation(const glm::vec3& degrees) {
     return glm::quat(glm::radians(degrees));
 }
 
-// Forward kinematics of a key pose into the puppet's targets (root frame placed at the root's pose).
-void WritePose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out) {
+} // namespace
+
+void WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out) {
     const Skeleton& skeleton = SharedSkeleton();
     const std::size_t count = std::min(out.targets.size(), BONES);
-    if (count == 0) return;
-    const eng::Transform& root = puppet.TargetRoot()->GetTransform();
+    const eng::Object* rootObject = puppet.TargetRoot();
+    if (count == 0 || !rootObject || puppet.Muscles().empty()) return;
+    const eng::Transform& root = rootObject->GetTransform();
     const glm::vec3 rootPosition = root.Position();
     const glm::quat rootRotation = root.Rotation();
     // The rest pose's scale (a taller or shorter soldier): hips height over the layout's.
@@ -471,7 +460,23 @@ void WritePose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& 
     }
 }
 
-} // namespace
+KeyPose MixKeyPoses(const KeyPose& a, const KeyPose& b, float t) {
+    KeyPose out;
+    for (std::size_t i = 0; i < HUMANOID_BONES; ++i)
+        out.angles[i] = a.angles[i] + (b.angles[i] - a.angles[i]) * t;
+    out.hipsOffset = a.hipsOffset + (b.hipsOffset - a.hipsOffset) * t;
+    return out;
+}
+
+float SmoothStep01(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float KeyPoseTime(const eng::StateStatus& state) {
+    return state.loop ? state.normalisedTime - std::floor(state.normalisedTime)
+                      : std::min(state.normalisedTime, 1.0f);
+}
 
 std::shared_ptr<const eng::AnimatorController> SoldierAnimatorController() {
     static const std::shared_ptr<const eng::AnimatorController> controller = BuildController();
@@ -482,24 +487,16 @@ eng::Puppet::PoseSource SoldierPoseSource(eng::Animator& animator) {
     return [handle = eng::Handle<eng::Animator>(animator)](const eng::Puppet& puppet, eng::PuppetPose& pose) {
         const eng::Animator* animator = handle.Get();
         if (!animator || pose.targets.size() != BONES) return;
-        const std::optional<eng::StateStatus> current = animator->CurrentState();
-        if (!current) return;
         PoseInputs inputs;
         inputs.twoHanded = animator->GetFloat(ID_WEAPON_HANDS_BLEND);
         inputs.runWeapon = animator->GetFloat(ID_RUN_WEAPON_BLEND);
         inputs.jumping = animator->GetFloat(ID_ATTACK_BLEND);
-        inputs.time = current->loop ? current->normalisedTime - std::floor(current->normalisedTime)
-                                    : std::min(current->normalisedTime, 1.0f);
-        KeyPose key = PoseOfState(current->hash)(inputs);
-        if (animator->IsFading()) {
-            if (const std::optional<eng::StateStatus> previous = animator->PreviousState()) {
-                PoseInputs before = inputs;
-                before.time = previous->loop ? previous->normalisedTime - std::floor(previous->normalisedTime)
-                                             : std::min(previous->normalisedTime, 1.0f);
-                key = Mix(PoseOfState(previous->hash)(before), key, animator->BlendWeight());
-            }
-        }
-        WritePose(key, puppet, pose);
+        const std::optional<KeyPose> key = AnimatorKeyPose(*animator, [&inputs](int hash, float time) {
+            PoseInputs at = inputs;
+            at.time = time;
+            return PoseOfState(hash)(at);
+        });
+        if (key) WriteKeyPose(*key, puppet, pose);
     };
 }
 
