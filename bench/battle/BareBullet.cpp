@@ -59,10 +59,11 @@ glm::vec3 RotationVector(glm::quat q) {
 
 struct Tag {
     int ignoreGroup = 0;
+    bool trigger = false;
 };
 
-// The engine's broadphase rule without triggers: layer matrix, never static against static, never two
-// bodies of one ragdoll.
+// The engine's broadphase rule: layer matrix, triggers never (they run their own tests), never static
+// against static, never two bodies of one ragdoll.
 class PairFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
@@ -74,6 +75,7 @@ public:
         const auto* tagA = static_cast<const Tag*>(a->getUserPointer());
         const auto* tagB = static_cast<const Tag*>(b->getUserPointer());
         if (!tagA || !tagB) return true;
+        if (tagA->trigger || tagB->trigger) return false;
         return tagA->ignoreGroup == 0 || tagA->ignoreGroup != tagB->ignoreGroup;
     }
 };
@@ -88,6 +90,31 @@ struct Ragdoll {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints; // joints[i] hangs body i + 1
+    // The soldier's own moving capsule, its weapon and its horse's volume, when the game has them.
+    std::unique_ptr<btCapsuleShape> moverShape;
+    std::unique_ptr<btCompoundShape> moverCompound;
+    std::unique_ptr<btRigidBody> mover;
+    bool kinematicMover = false;
+    std::unique_ptr<btRigidBody> weapon;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> weaponJoint;
+    std::unique_ptr<btBoxShape> horseShape;
+    std::unique_ptr<btCollisionObject> horse;
+    Tag horseTag;
+};
+
+// A trigger's overlap test as the engine runs it: every touching object its layer allows.
+struct OverlapCount final : btCollisionWorld::ContactResultCallback {
+    explicit OverlapCount(int mask) : mask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & mask) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() < 0.0f) ++touching;
+        return 0.0f;
+    }
+    int mask;
+    int touching = 0;
 };
 
 } // namespace
@@ -97,7 +124,9 @@ struct BareBattle::Impl {
     ~Impl();
 
     void Build(Ragdoll& ragdoll);
+    void BuildExtras(Ragdoll& ragdoll, bool weapon, bool rider, bool horse);
     void Pull(Ragdoll& ragdoll);
+    void MoveExtras(Ragdoll& ragdoll);
     void Kill(Ragdoll& ragdoll);
     void SetLayer(btCollisionObject& object, int layer);
     [[nodiscard]] float NearestEnemy(const Ragdoll& ragdoll) const;
@@ -116,7 +145,10 @@ struct BareBattle::Impl {
     PairFilter filter;
     btBoxShape floorShape{btVector3(100.0f, 1.0f, 100.0f)};
     btCollisionObject floor;
+    btEmptyShape emptyShape;
     std::vector<Ragdoll> ragdolls;
+    std::size_t rightHand = 0;
+    int overlaps = 0; // trigger contacts found, so the tests are not optimised away
 };
 
 BareBattle::Impl::Impl(const BareBattleSpec& spec_)
@@ -143,6 +175,10 @@ BareBattle::Impl::Impl(const BareBattleSpec& spec_)
                              static_cast<int>(spec.layerMasks[spec.floorLayer]));
 
     // Two facing formations of COLUMNS across, a little jitter so no two rows meet exactly.
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i].bone == eng::HumanoidBone::HandRight) rightHand = i;
+    }
+    const BareExtras& extras = spec.extras;
     std::mt19937_64 random(spec.seed);
     std::uniform_real_distribution<float> jitter(-0.15f, 0.15f);
     const int perSide = std::max(0, spec.perSide);
@@ -162,16 +198,24 @@ BareBattle::Impl::Impl(const BareBattleSpec& spec_)
             ragdoll.root = ragdoll.previousRoot = {x, 0.0f, z};
             ragdoll.facing = glm::angleAxis(team == 0 ? 0.0f : glm::pi<float>(), glm::vec3(0, 1, 0));
             Build(ragdoll);
+            // Riders come last in each army, the foot soldiers first carry the weapons.
+            const bool rider = i >= perSide - extras.kinematicMovers;
+            const bool horse = rider && i - (perSide - extras.kinematicMovers) < extras.horses;
+            BuildExtras(ragdoll, i < extras.weapons, rider, horse);
         }
     }
 }
 
 BareBattle::Impl::~Impl() {
     for (Ragdoll& ragdoll : ragdolls) {
+        if (ragdoll.weaponJoint) world.removeConstraint(ragdoll.weaponJoint.get());
         for (auto& joint : ragdoll.joints)
             world.removeConstraint(joint.get());
         for (auto& body : ragdoll.bodies)
             world.removeRigidBody(body.get());
+        if (ragdoll.weapon) world.removeRigidBody(ragdoll.weapon.get());
+        if (ragdoll.mover) world.removeRigidBody(ragdoll.mover.get());
+        if (ragdoll.horse) world.removeCollisionObject(ragdoll.horse.get());
     }
     world.removeCollisionObject(&floor);
 }
@@ -254,6 +298,114 @@ void BareBattle::Impl::Build(Ragdoll& ragdoll) {
     }
 }
 
+// As the engine builds them: the capsule as a one-child compound (its centre is off the body's origin)
+// with rotation frozen and no sleep, a kinematic one for a rider; the weapon as a body with the empty
+// shape and a 1 m ball's inertia, its joint locked on all six axes at the hand; the horse volume as a
+// trigger object out of the broadphase pairs.
+void BareBattle::Impl::BuildExtras(Ragdoll& ragdoll, bool weapon, bool rider, bool horse) {
+    const BareExtras& extras = spec.extras;
+    const float dt = spec.step;
+    if (const std::optional<BareMover>& mover = extras.mover) {
+        const float radius = std::max(1e-4f, mover->radius);
+        ragdoll.moverShape =
+            std::make_unique<btCapsuleShape>(radius, std::max(0.0f, mover->height - 2.0f * radius));
+        ragdoll.moverCompound = std::make_unique<btCompoundShape>(false, 1);
+        ragdoll.moverCompound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(mover->centre)),
+                                             ragdoll.moverShape.get());
+        const float mass = rider ? 0.0f : mover->mass;
+        btVector3 inertia(0, 0, 0);
+        if (!rider) ragdoll.moverCompound->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, ragdoll.moverCompound.get(), inertia);
+        auto body = std::make_unique<btRigidBody>(info);
+        const btTransform pose(ToBt(ragdoll.facing), ToBt(ragdoll.root));
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        body->setFriction(mover->material.friction);
+        body->setRestitution(mover->material.bounciness);
+        body->setAngularFactor(btVector3(0, 0, 0));
+        body->setDamping(DampingFor(0.0f, dt), DampingFor(ANGULAR_DRAG, dt));
+        body->setUserPointer(&ragdoll.tag);
+        if (rider)
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        const int layer = std::clamp(mover->layer, 0, 31);
+        world.addRigidBody(body.get(), 1 << layer,
+                           static_cast<int>(spec.layerMasks[static_cast<std::size_t>(layer)]));
+        ragdoll.mover = std::move(body);
+        ragdoll.kinematicMover = rider;
+    }
+    if (const std::optional<BareWeapon>& held = extras.weapon; held && weapon) {
+        btRigidBody& hand = *ragdoll.bodies[rightHand];
+        const float moment = 0.1f * held->mass;
+        btRigidBody::btRigidBodyConstructionInfo info(held->mass, nullptr, &emptyShape,
+                                                      btVector3(moment, moment, moment));
+        auto body = std::make_unique<btRigidBody>(info);
+        const btTransform& pose = hand.getWorldTransform();
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        body->setDamping(DampingFor(0.0f, dt), DampingFor(ANGULAR_DRAG, dt));
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        const int layer = std::clamp(held->layer, 0, 31);
+        world.addRigidBody(body.get(), 1 << layer,
+                           static_cast<int>(spec.layerMasks[static_cast<std::size_t>(layer)]));
+        const btTransform frameB = btTransform::getIdentity();
+        const btTransform frameA = hand.getWorldTransform().inverse() * pose;
+        auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(hand, *body, frameA, frameB, RO_XYZ);
+        for (int index = 0; index < 6; ++index) {
+            joint->setLimit(index, 0.0f, 0.0f);
+            joint->setParam(BT_CONSTRAINT_STOP_ERP, LIMIT_ERP, index);
+        }
+        world.addConstraint(joint.get(), true);
+        ragdoll.weapon = std::move(body);
+        ragdoll.weaponJoint = std::move(joint);
+    }
+    if (const std::optional<BareHorse>& volume = extras.horse; volume && horse) {
+        ragdoll.horseShape =
+            std::make_unique<btBoxShape>(ToBt(glm::max(volume->size * 0.5f, glm::vec3(1e-4f))));
+        ragdoll.horseShape->setMargin(
+            std::min(BOX_MARGIN, 0.2f * std::min({volume->size.x, volume->size.y, volume->size.z}) * 0.5f));
+        ragdoll.horse = std::make_unique<btCollisionObject>();
+        ragdoll.horse->setCollisionShape(ragdoll.horseShape.get());
+        ragdoll.horse->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        ragdoll.horseTag.trigger = true;
+        ragdoll.horse->setUserPointer(&ragdoll.horseTag);
+        ragdoll.horse->setWorldTransform(
+            btTransform(ToBt(ragdoll.facing), ToBt(ragdoll.root + ragdoll.facing * volume->centre)));
+        const int layer = std::clamp(volume->layer, 0, 31);
+        world.addCollisionObject(ragdoll.horse.get(), 1 << layer,
+                                 static_cast<int>(spec.layerMasks[static_cast<std::size_t>(layer)]));
+    }
+}
+
+// The capsule keeps up with the pulled root (a dead soldier's stays by its hips), a rider's is placed on
+// it, and the horse volume moves along and takes its overlap test.
+void BareBattle::Impl::MoveExtras(Ragdoll& ragdoll) {
+    const float dt = spec.step;
+    if (btRigidBody* mover = ragdoll.mover.get()) {
+        const btTransform pose(ToBt(ragdoll.facing), ToBt(ragdoll.root));
+        if (ragdoll.kinematicMover) {
+            mover->setWorldTransform(pose);
+        } else {
+            glm::vec3 goal = ragdoll.alive ? ragdoll.root : Hips(ragdoll);
+            glm::vec3 wanted = ragdoll.alive ? (ragdoll.root - ragdoll.previousRoot) / dt : glm::vec3(0.0f);
+            const glm::vec3 at = ToGlm(mover->getWorldTransform().getOrigin());
+            wanted += 0.2f * (goal - at) / dt;
+            const btVector3 velocity = mover->getLinearVelocity();
+            mover->setLinearVelocity(btVector3(wanted.x, velocity.y(), wanted.z));
+        }
+    }
+    if (btCollisionObject* horse = ragdoll.horse.get()) {
+        horse->setWorldTransform(btTransform(
+            ToBt(ragdoll.facing), ToBt(ragdoll.root + ragdoll.facing * spec.extras.horse->centre)));
+        world.updateSingleAabb(horse);
+        const int layer = std::clamp(spec.extras.horse->layer, 0, 31);
+        OverlapCount overlap(static_cast<int>(spec.layerMasks[static_cast<std::size_t>(layer)]));
+        world.contactTest(horse, overlap);
+        overlaps += overlap.touching;
+    }
+}
+
 float BareBattle::Impl::NearestEnemy(const Ragdoll& ragdoll) const {
     const glm::vec3 hips = Hips(ragdoll);
     float best = std::numeric_limits<float>::infinity();
@@ -323,10 +475,12 @@ void BareBattle::Impl::Kill(Ragdoll& ragdoll) {
             joint.setDamping(3 + axis, DEAD_DAMPING * layout[i].mass);
         }
     }
-    for (auto& body : ragdoll.bodies) {
-        SetLayer(*body, spec.deadLayer);
-        body->forceActivationState(ACTIVE_TAG);
-        body->activate(true);
+    // As the game's death: the hips and the bodies hanging straight from them take the dead layer.
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        btRigidBody& body = *ragdoll.bodies[i];
+        if (layout[i].parent <= 0) SetLayer(body, spec.deadLayer);
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
     }
 }
 
@@ -338,6 +492,7 @@ void BareBattle::Step() {
     Impl& impl = *m_impl;
     for (Ragdoll& ragdoll : impl.ragdolls) {
         if (ragdoll.alive) impl.Pull(ragdoll);
+        impl.MoveExtras(ragdoll);
     }
     impl.world.stepSimulation(impl.spec.step, 0, impl.spec.step);
 }
@@ -377,11 +532,18 @@ int BareBattle::Living(int team) const {
 }
 
 int BareBattle::Bodies() const {
-    return static_cast<int>(m_impl->ragdolls.size() * m_impl->layout.size());
+    int bodies = 0;
+    for (const Ragdoll& ragdoll : m_impl->ragdolls)
+        bodies +=
+            static_cast<int>(ragdoll.bodies.size()) + (ragdoll.mover ? 1 : 0) + (ragdoll.weapon ? 1 : 0);
+    return bodies;
 }
 
 int BareBattle::Joints() const {
-    return static_cast<int>(m_impl->ragdolls.size() * (m_impl->layout.size() - 1));
+    int joints = 0;
+    for (const Ragdoll& ragdoll : m_impl->ragdolls)
+        joints += static_cast<int>(ragdoll.joints.size()) + (ragdoll.weaponJoint ? 1 : 0);
+    return joints;
 }
 
 int BareBattle::AwakeBodies() const {
@@ -389,8 +551,14 @@ int BareBattle::AwakeBodies() const {
     for (const Ragdoll& ragdoll : m_impl->ragdolls) {
         for (const auto& body : ragdoll.bodies)
             awake += body->isActive() ? 1 : 0;
+        awake += ragdoll.mover && ragdoll.mover->isActive() ? 1 : 0;
+        awake += ragdoll.weapon && ragdoll.weapon->isActive() ? 1 : 0;
     }
     return awake;
+}
+
+int BareBattle::Manifolds() const {
+    return m_impl->dispatcher.getNumManifolds();
 }
 
 float BareBattle::FrontGap() const {

@@ -7,9 +7,12 @@
 // costs and the simulated-to-wall time ratio.
 //
 //   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
+//                [--iterations N] [--friction-caching on|off] [--ragdolls-only]
 //
 // --quick is one short round (a few seconds, for CI smoke runs); --png also writes a mid-battle picture;
-// --game-only runs just the game's side (for profiling it).
+// --game-only runs just the game's side (for profiling it); --iterations and --friction-caching try other
+// solver settings than the battle world's own (both sides take them); --ragdolls-only leaves the bodies
+// beside the ragdolls (capsules, weapons, horse volumes) out of the bare world, to see what they cost.
 #include "bench/battle/BareBullet.hpp"
 #include "bench/battle/GameRun.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -43,6 +46,9 @@ struct Options {
     double maxSeconds = 120.0;
     std::string png;
     bool gameOnly = false;
+    int iterations = 0;       // 0: the battle world's own
+    int frictionCaching = -1; // -1: the battle world's own
+    bool ragdollsOnly = false;
 };
 
 // What the game round did, frame by frame, for the bare round to replay.
@@ -66,6 +72,8 @@ struct GameRound {
     bool won = false;
     int bodies = 0;
     int joints = 0;
+    double awake = 0.0;     // bodies awake, mean over frames
+    double manifolds = 0.0; // contact manifolds, mean over frames
     std::array<int, 2> living{};
     Schedule schedule;
 };
@@ -74,6 +82,8 @@ struct BareRound {
     Figures frames;
     int bodies = 0;
     int joints = 0;
+    double awake = 0.0;
+    double manifolds = 0.0;
 };
 
 Figures Summarise(std::vector<double> seconds) {
@@ -109,6 +119,10 @@ GameRound RunGame(const Options& options) {
     GameRound round;
     bench::GameRun run(RunSpec(options));
     eng::PhysicsWorld& world = run.World();
+    eng::SolverSettings solver = world.Solver();
+    if (options.iterations > 0) solver.iterations = options.iterations;
+    if (options.frictionCaching >= 0) solver.frictionDirectionCaching = options.frictionCaching == 1;
+    world.SetSolver(solver);
     round.schedule.spec.perSide = SOLDIERS + ARCHERS + CAVALRY;
     round.schedule.spec.seed = options.seed;
     round.schedule.spec.solver = world.Solver();
@@ -119,21 +133,28 @@ GameRound RunGame(const Options& options) {
         round.schedule.spec.layerMasks[static_cast<std::size_t>(a)] = mask;
     }
     run.Start();
+    if (!options.ragdollsOnly) round.schedule.spec.extras = run.Extras();
     std::vector<double> costs;
     std::uint64_t steps = world.Stats().steps;
     while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
         const auto start = Clock::now();
         run.RunFrame(FRAME);
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        const std::uint64_t now = world.Stats().steps;
-        round.schedule.steps.push_back(static_cast<int>(now - steps));
-        steps = now;
+        const eng::PhysicsStats stats = world.Stats();
+        round.schedule.steps.push_back(static_cast<int>(stats.steps - steps));
+        steps = stats.steps;
+        round.awake += stats.awakeBodies;
+        round.manifolds += stats.contactManifolds;
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
     const eng::PhysicsStats stats = world.Stats();
     round.bodies = stats.bodies;
     round.joints = stats.joints;
+    if (!costs.empty()) {
+        round.awake /= static_cast<double>(costs.size());
+        round.manifolds /= static_cast<double>(costs.size());
+    }
     round.frames = Summarise(std::move(costs));
     round.simulated = run.SimulatedSeconds();
     round.over = run.Over();
@@ -161,10 +182,16 @@ BareRound RunBare(const Schedule& schedule) {
         for (int step = 0; step < schedule.steps[frame]; ++step)
             battle.Step();
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        round.awake += battle.AwakeBodies();
+        round.manifolds += battle.Manifolds();
         // One bare ragdoll per unit of the game's army.
         const std::array<int, 2>& game = schedule.living[frame];
         for (std::size_t team = 0; team < 2; ++team)
             living[team] = std::min(perSide, game[team]);
+    }
+    if (!costs.empty()) {
+        round.awake /= static_cast<double>(costs.size());
+        round.manifolds /= static_cast<double>(costs.size());
     }
     round.frames = Summarise(std::move(costs));
     return round;
@@ -182,6 +209,12 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--max-seconds" && hasValue) {
             options.maxSeconds = std::max(0.1, std::atof(argv[++i]));
+        } else if (arg == "--iterations" && hasValue) {
+            options.iterations = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--friction-caching" && hasValue) {
+            options.frictionCaching = std::strcmp(argv[++i], "on") == 0 ? 1 : 0;
+        } else if (arg == "--ragdolls-only") {
+            options.ragdollsOnly = true;
         } else if (arg == "--game-only") {
             options.gameOnly = true;
         } else if (arg == "--png" && hasValue) {
@@ -189,7 +222,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]\n",
+                "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only] "
+                "[--iterations N] [--friction-caching on|off] [--ragdolls-only]\n",
                 argv[0]);
             return false;
         }
@@ -277,6 +311,18 @@ int main(int argc, char** argv) {
     if (!games.empty()) {
         std::printf("  bodies / joints  game %d / %d   bare %d / %d\n", games.back().bodies,
                     games.back().joints, bares.back().bodies, bares.back().joints);
+        std::printf(
+            "  mean over frames  awake bodies game %.0f bare %.0f   contact manifolds game %.0f bare %.0f\n",
+            games.back().awake, bares.back().awake, games.back().manifolds, bares.back().manifolds);
+        const bench::BareBattleSpec& spec = games.back().schedule.spec;
+        const auto onOff = [](bool on) { return on ? "on" : "off"; };
+        std::printf(
+            "  solver  %d iterations, warm starting %s, split impulse %s, friction caching %s; living "
+            "and dead ragdolls touch: %s\n",
+            spec.solver.iterations, onOff(spec.solver.warmStarting), onOff(spec.solver.splitImpulse),
+            onOff(spec.solver.frictionDirectionCaching),
+            (spec.layerMasks[static_cast<std::size_t>(spec.aliveLayer)] >> spec.deadLayer) & 1u ? "yes"
+                                                                                                : "no");
     }
 
     if (!options.png.empty()) {

@@ -9,7 +9,6 @@
 #include "engine/physics/Puppet.hpp"
 #include "engine/physics/RigidBody.hpp"
 
-#if !defined(BATTLE_BENCH_STAND_IN)
 #include "content/battle/HeadlessBattle.hpp"
 // The pawn and cavalry headers hold handles of these; complete them first.
 #include "engine/animation/Animator.hpp"
@@ -19,7 +18,6 @@
 
 #include "game/Flocking/Cavalry.hpp"
 #include "game/Flocking/FlockAgentPawn.hpp"
-#endif
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -49,150 +47,6 @@ std::optional<SoldierLook> LookFromNames(const eng::Object& object) {
 }
 
 } // namespace
-
-#if defined(BATTLE_BENCH_STAND_IN)
-
-// Puppets standing on roots that march at the enemy until one is within reach, so the armies meet and
-// push as soldiers do; nobody dies.
-struct GameRun::Impl {
-    static constexpr int COLUMNS = 6;
-    static constexpr float ACROSS = 1.0f;
-    static constexpr float BETWEEN_ROWS = 1.2f;
-    static constexpr float START_DISTANCE = 24.0f;
-    static constexpr float RUN_SPEED = 3.5f;
-    static constexpr float HOLD_DISTANCE = 0.9f;
-    static constexpr float FILE_DISTANCE = 0.9f;
-    static constexpr float FILE_WIDTH = 0.5f;
-
-    struct Soldier {
-        eng::Handle<eng::Object> root;
-        eng::Handle<eng::RigidBody> hips;
-        int team = 0;
-    };
-
-    explicit Impl(const GameRunSpec& spec) : engine(Options()) {
-        eng::Object& ground = eng::Object::Create("Ground");
-        ground.SetLayer(eng::Layers::FLOOR);
-        ground.GetTransform().SetPosition({0.0f, -1.0f, 0.0f});
-        ground.AddComponent<eng::BoxCollider>(glm::vec3(200.0f, 2.0f, 200.0f));
-
-        std::mt19937_64 random(spec.seed);
-        std::uniform_real_distribution<float> jitter(-0.15f, 0.15f);
-        const int perSide =
-            std::max(0, spec.soldiers) + std::max(0, spec.archers) + std::max(0, spec.cavalry);
-        for (int team = 0; team < 2; ++team) {
-            const float forward = team == 0 ? 1.0f : -1.0f;
-            for (int i = 0; i < perSide; ++i) {
-                const int column = i % COLUMNS;
-                const int row = i / COLUMNS;
-                const float x = (static_cast<float>(column) - 0.5f * (COLUMNS - 1)) * ACROSS + jitter(random);
-                const float z = -forward * (0.5f * START_DISTANCE + static_cast<float>(row) * BETWEEN_ROWS) +
-                                jitter(random);
-                const std::string name = (team == 0 ? "Friendly_" : "Enemy_") + std::to_string(i);
-                const glm::quat facing =
-                    glm::angleAxis(team == 0 ? 0.0f : glm::pi<float>(), glm::vec3(0, 1, 0));
-                eng::Object& root = eng::Object::Create(name);
-                root.GetTransform().SetPositionAndRotation({x, 0.0f, z}, facing);
-                eng::Puppet& puppet = eng::BuildHumanoidPuppet(root);
-                // The marching target stands apart: moving the bodies' own parent would teleport them.
-                eng::Object& target = eng::Object::Create(name + "_Target");
-                target.GetTransform().SetPositionAndRotation({x, 0.0f, z}, facing);
-                puppet.SetTargetRoot(&target);
-                soldiers.push_back(
-                    {eng::Handle<eng::Object>(target), eng::Handle<eng::RigidBody>(puppet.Hips()), team});
-            }
-        }
-        march = engine.AddSystem(eng::Phase::FixedStep, "bench.march", [this] { March(); });
-    }
-
-    ~Impl() { engine.RemoveSystem(march); }
-
-    static eng::EngineOptions Options() {
-        eng::EngineOptions options;
-        options.fixedDeltaTime = 0.01f;
-        return options;
-    }
-
-    // As the bare battle's pull: hold while an enemy is within reach or a comrade is just ahead in the file.
-    [[nodiscard]] bool Blocked(const Soldier& soldier, const eng::RigidBody& hips,
-                               const glm::vec3& forward) const {
-        for (const Soldier& other : soldiers) {
-            const eng::RigidBody* otherHips = other.hips.Get();
-            if (&other == &soldier || !otherHips) continue;
-            glm::vec3 d = otherHips->Position() - hips.Position();
-            d.y = 0.0f;
-            if (other.team != soldier.team) {
-                if (glm::dot(d, d) < HOLD_DISTANCE * HOLD_DISTANCE) return true;
-                continue;
-            }
-            const float ahead = glm::dot(d, forward);
-            if (ahead > 0.0f && ahead < FILE_DISTANCE && glm::length(d - ahead * forward) < FILE_WIDTH)
-                return true;
-        }
-        return false;
-    }
-
-    void March() {
-        const float dt = 0.01f;
-        for (const Soldier& soldier : soldiers) {
-            eng::Object* root = soldier.root.Get();
-            const eng::RigidBody* hips = soldier.hips.Get();
-            if (!root || !hips) continue;
-            eng::Transform& transform = root->GetTransform();
-            const glm::vec3 forward = transform.Rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
-            if (Blocked(soldier, *hips, forward)) continue;
-            transform.SetPosition(transform.Position() + forward * (RUN_SPEED * dt));
-        }
-    }
-
-    eng::Engine engine;
-    std::vector<Soldier> soldiers;
-    eng::SystemId march = 0;
-    double simulated = 0.0;
-};
-
-std::string_view GameRun::Kind() {
-    return "stand-in puppets";
-}
-
-GameRun::GameRun(const GameRunSpec& spec) : m_impl(std::make_unique<Impl>(spec)) {}
-GameRun::~GameRun() = default;
-
-void GameRun::Start() {}
-
-void GameRun::RunFrame(double dt) {
-    m_impl->engine.RunFrame(dt);
-    m_impl->simulated += dt;
-}
-
-bool GameRun::Over() const {
-    return false;
-}
-
-bool GameRun::FriendlyWon() const {
-    return false;
-}
-
-int GameRun::Living(int team) const {
-    int living = 0;
-    for (const Impl::Soldier& soldier : m_impl->soldiers)
-        living += soldier.team == team && soldier.root.Get() ? 1 : 0;
-    return living;
-}
-
-double GameRun::SimulatedSeconds() const {
-    return m_impl->simulated;
-}
-
-eng::Engine& GameRun::GetEngine() {
-    return m_impl->engine;
-}
-
-std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) const {
-    return LookFromNames(object);
-}
-
-#else
 
 struct GameRun::Impl {
     explicit Impl(const GameRunSpec& spec) : battle(Setup(spec)) {}
@@ -268,7 +122,42 @@ std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) const {
     return LookFromNames(object);
 }
 
-#endif
+// Read off the first unit of each kind; counts are per side (the armies are alike).
+BareExtras GameRun::Extras() const {
+    BareExtras extras;
+    int movers = 0;
+    int kinematic = 0;
+    for (const FlockAgentPawn* pawn : eng::Object::FindAllOfType<FlockAgentPawn>(true)) {
+        const eng::RigidBody* body = pawn->GetRigidbody();
+        if (!body) continue;
+        ++movers;
+        if (body->IsKinematic()) ++kinematic;
+        if (extras.mover || body->IsKinematic()) continue;
+        if (const auto* capsule = body->Owner().GetComponent<eng::CapsuleCollider>()) {
+            extras.mover = BareMover{body->Mass(),      capsule->Radius(),     capsule->Height(),
+                                     capsule->Centre(), body->Owner().Layer(), capsule->Material()};
+        }
+    }
+    int weapons = 0;
+    for (const eng::RigidBody* body : eng::Object::FindAllOfType<eng::RigidBody>(true)) {
+        if (!body->Owner().CompareTag(FlockAgentPawn::WEAPON_TAG)) continue;
+        ++weapons;
+        if (!extras.weapon) extras.weapon = BareWeapon{body->Mass(), body->Owner().Layer()};
+    }
+    int horses = 0;
+    for (const Cavalry* cavalry : eng::Object::FindAllOfType<Cavalry>(true)) {
+        const auto* volume = cavalry->Owner().GetComponent<eng::BoxCollider>();
+        if (!volume || !volume->IsTrigger()) continue;
+        ++horses;
+        if (!extras.horse)
+            extras.horse = BareHorse{volume->Size(), volume->Centre(), cavalry->Owner().Layer()};
+    }
+    extras.kinematicMovers = kinematic / 2;
+    extras.weapons = weapons / 2;
+    extras.horses = horses / 2;
+    if (movers == 0) extras.mover.reset();
+    return extras;
+}
 
 eng::PhysicsWorld& GameRun::World() {
     return GetEngine().Service<eng::PhysicsWorld>();

@@ -1,7 +1,8 @@
-// The game's side of the battle benchmark: the headless battle when the game has one, else plain humanoid
-// puppets in an engine marching at each other (same bodies, no game code), with the figures the benchmark
-// and the snapshot read. Needs the engine; the game's battle when it is built.
+// The game's side of the battle benchmark: the headless battle, with the figures the benchmark and the
+// snapshot read. Needs the engine and the game's content.
 #pragma once
+
+#include "bench/battle/BareBullet.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -37,18 +38,22 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
-    // "game battle" or "stand-in puppets".
+    // What is being run ("game battle"), for the printouts.
     [[nodiscard]] static std::string_view Kind();
 
     void Start();
     void RunFrame(double dt);
-    // A side is gone (the round is over); the stand-in never ends by itself.
+    // A side is gone (the round is over).
     [[nodiscard]] bool Over() const;
     [[nodiscard]] bool FriendlyWon() const;
     [[nodiscard]] int Living(int team) const;
     [[nodiscard]] double SimulatedSeconds() const;
     [[nodiscard]] eng::Engine& GetEngine();
     [[nodiscard]] eng::PhysicsWorld& World();
+
+    // What the world holds besides the ragdolls (per side), for the bare world to build alike. Read after
+    // Start, when every unit has its battle bodies.
+    [[nodiscard]] BareExtras Extras() const;
 
     // The soldier a scene object belongs to, if any.
     [[nodiscard]] std::optional<SoldierLook> LookOf(const eng::Object& object) const;

@@ -6,6 +6,7 @@
 #include "engine/core/Layers.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/scenes/Template.hpp"
 #include "game/Flocking/FlockManager.hpp"
@@ -38,7 +39,27 @@ FlockManager::Tuning BattleFlockTuning() {
 
 } // namespace
 
+eng::SolverSettings BattleSolverSettings() {
+    eng::SolverSettings settings;
+    settings.iterations = BATTLE_SOLVER_ITERATIONS;
+    settings.warmStarting = true;
+    settings.splitImpulse = true;
+    settings.frictionDirectionCaching = true;
+    return settings;
+}
+
+void ConfigureBattleWorld() {
+    eng::PhysicsWorld* world = eng::PhysicsWorld::Find();
+    if (!world && eng::Engine::Current()) world = &eng::PhysicsWorld::Get();
+    if (!world) return;
+    world->SetSolver(BattleSolverSettings());
+    // A corpse's hips and trunk no longer trip the living: they lie on the dead layer, which meets the
+    // floor and the other dead only.
+    world->SetLayerCollision(eng::Layers::RAGDOLL, eng::Layers::RAGDOLL_DEAD, false);
+}
+
 BattleChunkObjects BuildBattleChunk(const glm::vec3& origin) {
+    ConfigureBattleWorld();
     BattleChunkObjects objects;
     eng::Object& root = eng::Object::Create(BATTLE_CHUNK_SCENE);
     root.GetTransform().SetPosition(origin);

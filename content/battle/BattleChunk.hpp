@@ -3,6 +3,8 @@
 // tuned so soldiers run, fight and fall believably. Needs the game's flock, teams and level classes.
 #pragma once
 
+#include "engine/physics/PhysicsWorld.hpp"
+
 #include <glm/vec3.hpp>
 
 namespace eng {
@@ -16,6 +18,9 @@ inline constexpr const char* BATTLE_CHUNK_SCENE = "BattleChunk";
 // Start points stand this far either side of the chunk's centre along z.
 inline constexpr float BATTLE_START_POINT_DISTANCE = 8.0f;
 inline constexpr float BATTLE_GROUND_HALF_SIZE = 40.0f;
+// Solver passes per step in the battle world: ragdoll joints and the crowd's contacts stay firm at the
+// 0.01 s step with fewer than the engine's default.
+inline constexpr int BATTLE_SOLVER_ITERATIONS = 6;
 
 struct BattleChunkObjects {
     eng::Object* root = nullptr;
@@ -25,7 +30,13 @@ struct BattleChunkObjects {
     ChunkData* chunk = nullptr;
 };
 
-// Builds the chunk at `origin` in the current engine (the ChunkData registers at its first frame).
+// The battle world's solver: fewer passes than the default, friction directions kept between steps.
+[[nodiscard]] eng::SolverSettings BattleSolverSettings();
+// Solver settings and layer matrix of the battle world (the current engine's): the battle's solver, and
+// dead ragdoll parts out of the living ragdolls' way.
+void ConfigureBattleWorld();
+// Builds the chunk at `origin` in the current engine with the battle world's settings (the ChunkData
+// registers at its first frame).
 BattleChunkObjects BuildBattleChunk(const glm::vec3& origin = glm::vec3(0.0f));
 // Builds the scene's managers with the battle's tuning: flock manager, teams manager, level manager,
 // level unit manager (the unit templates), camera controller.

@@ -38,12 +38,12 @@ struct WeaponSpec {
 };
 
 // The weapon's own body has no solid collider while held (its grab volumes are switched off), so it
-// costs the physics a jointed body and nothing more.
+// costs the physics a jointed body and nothing more. It may sleep: it shares its holder's island, so it
+// rests only when the holder does (a corpse), and a weapon kept awake would keep the whole corpse awake.
 eng::Object& BuildWeapon(const WeaponSpec& spec) {
     eng::Object& root = eng::Object::Create(spec.name);
     root.SetTag("Weapon");
-    eng::RigidBody& body = root.AddComponent<eng::RigidBody>(spec.mass);
-    body.SetSleepingAllowed(false);
+    root.AddComponent<eng::RigidBody>(spec.mass);
     Weapon& weapon = root.AddComponent<Weapon>();
     weapon.SetPelvisCarried(spec.pelvisCarried);
     for (const glm::vec3& grip : spec.grips) {
