@@ -4,11 +4,9 @@
 #include "content/units/SoldierTemplates.hpp"
 #include "engine/animation/Animator.hpp"
 #include "engine/animation/AnimatorController.hpp"
-#include "engine/core/Layers.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/HumanoidPuppet.hpp"
-#include "engine/physics/Physics.hpp"
 #include "engine/physics/Puppet.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scenes/Templates.hpp"
@@ -242,9 +240,7 @@ eng::Object& BuildKing() {
 
     // The root body holds the king on the castle until the launch; its capsule only ever meets the
     // ground and the soldiers' capsules, never a ragdoll.
-    root.SetLayer(SOLDIER_PAWN_LAYER);
-    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL, false);
-    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL_DEAD, false);
+    UseSoldierPawnLayer(root);
     eng::RigidBody& body = root.AddComponent<eng::RigidBody>(KING_ROOT_MASS);
     body.SetKinematic(true);
     if (eng::RigidBody* hips = puppet.Hips()) body.SetIgnoreGroup(hips->IgnoreGroup());

@@ -79,6 +79,12 @@ eng::Object* Child(eng::Object& object, const char* path) {
 
 } // namespace
 
+void UseSoldierPawnLayer(eng::Object& object) {
+    object.SetLayer(SOLDIER_PAWN_LAYER);
+    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL, false);
+    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL_DEAD, false);
+}
+
 eng::Object& BuildSoldier(const char* name, bool archer) {
     eng::Object& root = eng::Object::Create(name);
     eng::Object& pawnObject = eng::Object::Create(SOLDIER_PAWN_OBJECT, &root);
@@ -94,9 +100,7 @@ eng::Object& BuildSoldier(const char* name, bool archer) {
 
     // A light capsule that ragdolls could shove would carry its own ragdoll with it (the pins follow
     // it), so the capsule walks on the ground among the other capsules only.
-    pawnObject.SetLayer(SOLDIER_PAWN_LAYER);
-    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL, false);
-    eng::Physics::SetLayerCollision(SOLDIER_PAWN_LAYER, eng::Layers::RAGDOLL_DEAD, false);
+    UseSoldierPawnLayer(pawnObject);
     eng::RigidBody& main = pawnObject.AddComponent<eng::RigidBody>(SOLDIER_MAIN_MASS);
     main.SetFreezeRotation(glm::bvec3(true));
     main.SetSleepingAllowed(false);

@@ -20,6 +20,8 @@ inline constexpr const char* SOLDIER_RAGDOLL_OBJECT = "Ragdoll";
 
 // Layer of the main capsule: it touches the ground and other soldiers' capsules, never a ragdoll.
 inline constexpr int SOLDIER_PAWN_LAYER = 11;
+// Puts `object` on that layer and keeps the layer out of the ragdolls' way in the current world.
+void UseSoldierPawnLayer(eng::Object& object);
 
 // Main capsule (the body the forces push): radius, height, mass.
 inline constexpr float SOLDIER_CAPSULE_RADIUS = 0.3f;
