@@ -15,14 +15,6 @@
 #include <utility>
 
 namespace ZVCore {
-namespace {
-
-// Use statistics count plays once they can.
-template <class Stats> void RecordPlay(Stats& stats) {
-    if constexpr (requires { stats.RecordANewPlay(); }) stats.RecordANewPlay();
-}
-
-} // namespace
 
 void Zorvel::EnableBannerAds(bool enabled) {
     if (Umbrella::AdsAccess* ads = Umbrella::Ads()) ads->SetBannerAdsEnabled(enabled);
@@ -113,7 +105,7 @@ void Zorvel::TriggerHaptics(HapticType type) {
 
 void Zorvel::RecordNewPlay() {
     Umbrella::CoreAccess* core = Umbrella::Core();
-    if (UseStatsManager* useStats = core ? core->GetUseStats() : nullptr) RecordPlay(*useStats);
+    if (UseStatsManager* useStats = core ? core->GetUseStats() : nullptr) useStats->RecordANewPlay();
 }
 
 void Zorvel::ShowRateUs() {

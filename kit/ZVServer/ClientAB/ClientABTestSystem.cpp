@@ -12,18 +12,10 @@ namespace {
 
 constexpr std::string_view AB_TEST_GROUP = ZVCore::BucketClientAB::AB_TEST_GROUP;
 
-// The configuring component's list, once its class carries one.
-template <class Interface> std::shared_ptr<const ClientABTestScriptable> TestsOf(const Interface& component) {
-    if constexpr (requires { component.GetClientAB(); })
-        return component.GetClientAB();
-    else
-        return nullptr;
-}
-
 } // namespace
 
 void ClientABTestSystem::Initialise(ServerInterface* serverInterface) {
-    if (serverInterface) m_clientAB = TestsOf(*serverInterface);
+    if (serverInterface) m_clientAB = serverInterface->GetClientAB();
 }
 
 void ClientABTestSystem::Initialise(std::shared_ptr<const ClientABTestScriptable> clientAB) {

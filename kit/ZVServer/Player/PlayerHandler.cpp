@@ -10,7 +10,6 @@
 #include "kit/ZVServer/ClientAB/ClientABTestSystem.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/Player/PlayerCreatedSchema.hpp"
-#include "kit/ZVServer/Player/detail/DeviceLinks.hpp"
 #include "kit/ZVServer/Requests/GDPRConsentRecord.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 #include "kit/ZVServer/Server/Server.hpp"
@@ -57,9 +56,9 @@ void PlayerHandler::Initialise(Server::Server* server, ZVCore::DeviceSettingsMan
     m_deviceSettingsManager = deviceSettingsManager;
     m_playerServer = std::make_unique<Requests::PlayerServer>(this);
 
-    m_pushTokenSubscription = detail::SubscribePushToken<ZVCore::AppDelegateLoudspeaker>(
-        this, "GotNotificationToken", [this](const auto& token) { GotNotificationToken(token); });
-    m_idfaSubscription = detail::SubscribeIDFAReceived<ZVCore::DeviceSettings>(
+    m_pushTokenSubscription = ZVCore::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Subscribe(
+        this, "GotNotificationToken", [this](const std::string& token) { GotNotificationToken(token); });
+    m_idfaSubscription = ZVCore::DeviceSettings::IDFAReceived.Subscribe(
         this, "HandleIDFAReceived", [this](bool trackingEnabled) { HandleIDFAReceived(trackingEnabled); });
     m_extraDataSubscription = ServerEvents::ExtraData.Subscribe(this, &PlayerHandler::UpdatePlayerSegments);
 
@@ -157,15 +156,15 @@ void PlayerHandler::UpdatePlayerSegments(const ZVCore::Hashtable& extraData) {
 void PlayerHandler::RequestAdvertisingId() {
     ZVCore::DeviceSettingsManager* device = m_deviceSettingsManager.Get();
     if (!device) return;
-    detail::RunAdvertisingIdPlugin(device->Settings(), [alive = std::weak_ptr<const bool>(m_alive),
-                                                        this](const auto& id, bool tracking) {
-        if (alive.lock()) GotAdvertisingIdentifier(id, tracking);
-    });
+    device->Settings().RunAdvertisingIdPlugin(
+        [alive = std::weak_ptr<const bool>(m_alive), this](const std::string& id, bool tracking) {
+            if (alive.lock()) GotAdvertisingIdentifier(id, tracking);
+        });
 }
 
 void PlayerHandler::Unsubscribe() {
-    detail::UnsubscribePushToken<ZVCore::AppDelegateLoudspeaker>(m_pushTokenSubscription);
-    detail::UnsubscribeIDFAReceived<ZVCore::DeviceSettings>(m_idfaSubscription);
+    ZVCore::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Unsubscribe(m_pushTokenSubscription);
+    ZVCore::DeviceSettings::IDFAReceived.Unsubscribe(m_idfaSubscription);
     ServerEvents::ExtraData.Unsubscribe(m_extraDataSubscription);
 }
 
