@@ -10,6 +10,8 @@
 #include "kit/ZVCore/SaveData/SaveDataManager.hpp"
 #include "kit/ZVCore/UseStats/UseStatsManager.hpp"
 
+#include "tests/support/ScratchDir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +22,6 @@
 #include <string>
 #include <thread>
 
-#include <stdlib.h>
-
 namespace ZVCore::test {
 
 inline constexpr std::int64_t START_MS = 1'700'000'000'000; // 2023-11-14 22:13:20 UTC
@@ -30,9 +30,7 @@ class UseStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::ResetAllStatics();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-usestats-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.empty());
         eng::Folders::SetDataDir(m_dir);
     }
 
@@ -40,8 +38,6 @@ protected:
         EndRun();
         eng::ResetAllStatics();
         eng::Folders::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // A fresh process: engine with its device clock at `epochMs`, save data from the store, then start-up.
@@ -81,7 +77,8 @@ protected:
         return true;
     }
 
-    std::string m_dir;
+    eng::test::ScratchDir m_scratch{"zv-usestats"};
+    const std::string& m_dir = m_scratch.Path();
     std::string m_sessionID = "session-1";
     std::unique_ptr<eng::Engine> m_engine;
     std::unique_ptr<SaveDataManager> m_saveData;

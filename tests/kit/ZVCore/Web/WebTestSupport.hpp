@@ -9,6 +9,8 @@
 #include "engine/storage/Folders.hpp"
 #include "tests/support/TestHttpServer.hpp"
 
+#include "tests/support/ScratchDir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,8 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include <stdlib.h>
-
 namespace ZVCore::test {
 
 inline constexpr double FRAME_DT = 1.0 / 60.0;
@@ -32,9 +32,7 @@ class WebTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::ResetAllStatics();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-web-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.empty());
         eng::Folders::SetDataDir(m_dir);
         m_server = eng::test::TestHttpServer::StartPlain();
         ASSERT_NE(m_server, nullptr);
@@ -46,8 +44,6 @@ protected:
         m_server.reset();
         eng::ResetAllStatics();
         eng::Folders::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // A new engine (the old one goes first), optionally with its device clock at `epochMs`.
@@ -87,7 +83,8 @@ protected:
         return eng::Files::ReadText(path).value_or(std::string());
     }
 
-    std::string m_dir;
+    eng::test::ScratchDir m_scratch{"zv-web"};
+    const std::string& m_dir = m_scratch.Path();
     std::unique_ptr<eng::test::TestHttpServer> m_server;
     std::unique_ptr<eng::Engine> m_engine;
 };
