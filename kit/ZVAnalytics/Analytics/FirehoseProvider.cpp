@@ -1,6 +1,7 @@
 #include "kit/ZVAnalytics/Analytics/FirehoseProvider.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/events/StaticRegistry.hpp"
 #include "engine/routines/Routine.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/Device/VendorID.hpp"
@@ -19,9 +20,15 @@ namespace ZVAnalytics::Analytics {
 
 namespace P = AnalyticParameterTypes;
 
+float FirehoseProvider::s_postTimeoutSeconds = FirehoseProvider::POST_TIMEOUT_SECONDS;
+
 namespace {
 
 constexpr std::string_view LOG_CATEGORY = "Analytics";
+
+const eng::ResetHookId RESET_HOOK = eng::StaticRegistry::Register("ZVAnalytics::FirehoseProvider", [] {
+    FirehoseProvider::SetPostTimeoutSeconds(FirehoseProvider::POST_TIMEOUT_SECONDS);
+});
 
 std::shared_ptr<ZVGameSettings::GameSettings::FirehoseSettings> Settings(bool& hasDocument) {
     ZVCore::Umbrella::GameSettingsAccess* access = ZVCore::Umbrella::GameSettings();
@@ -102,7 +109,7 @@ void FirehoseProvider::FlushCache() {
 void FirehoseProvider::SendEventsToHTTP() {
     m_localStorage.SaveEvent(m_eventCache);
     m_eventCache.clear();
-    AnalyticProviderLocalStorage::Persist();
+    // While a post is on its way the new pages wait for it; the frame's end commits them meanwhile.
     PostPending();
 }
 
@@ -123,16 +130,32 @@ std::string FirehoseProvider::BodyOf(const std::vector<ZVCore::Hashtable>& table
 }
 
 std::string FirehoseProvider::BuildBody(std::size_t count) const {
-    const std::vector<AnalyticProviderLocalStorage::Page>& pages = m_localStorage.Pages();
+    using FixUpKind = AnalyticProviderLocalStorage::FixUp;
+    const std::deque<AnalyticProviderLocalStorage::Page>& pages = m_localStorage.Pages();
+    ZVCore::Umbrella::ServerAccess* server = ZVCore::Umbrella::Server();
+    const std::string player = server ? server->GetPlayerID() : std::string();
+    // The member a page without a player id gets, written as the kit's writer would.
+    const std::optional<std::string> playerJson = ZVCore::JsonSerializer::JsonEncode(ZVCore::Value(player));
     std::string body;
     std::size_t size = 0;
     for (std::size_t index = 0; index < count; ++index)
-        size += pages[index].json.size();
-    body.reserve(size + 64);
+        size += pages[index].json.size() + 32;
+    body.reserve(size);
     for (std::size_t index = 0; index < count; ++index) {
         const AnalyticProviderLocalStorage::Page& page = pages[index];
-        if (!page.needsFixUp) {
+        if (page.fixUp == FixUpKind::None) {
             body += page.json;
+            continue;
+        }
+        // Pages are JSON objects (written here, or checked when read back), so they end in "}".
+        if (page.fixUp == FixUpKind::AddPlayer && playerJson && page.json.size() > 2 &&
+            page.json.back() == '}') {
+            body.append(page.json, 0, page.json.size() - 1);
+            body += ", \"";
+            body += P::GamePlayerID::Name();
+            body += "\":";
+            body += *playerJson;
+            body += '}';
             continue;
         }
         ZVCore::Value decoded = ZVCore::JsonSerializer::JsonDecode(page.json);
@@ -158,6 +181,8 @@ void FirehoseProvider::PostPending() {
     // The pages are this post's copy on disk: the queue must not keep a second one.
     request->retryRequestFromDisk = false;
     request->saveRequestOnExit = true;
+    // On disk before anything leaves: a process that dies from here on loses none of them.
+    AnalyticProviderLocalStorage::Persist();
     m_pagesInFlight = count;
     const Self self = m_self;
     const std::string key = server->AddRequest(
@@ -168,7 +193,7 @@ void FirehoseProvider::PostPending() {
         [self](const auto&) {
             if (const auto alive = self.lock()) (**alive).EventSuccessCallback();
         },
-        nullptr, 0, POST_TIMEOUT_SECONDS);
+        nullptr, 0, s_postTimeoutSeconds);
     // Refused at once (its error callback has run): nothing is on its way.
     if (key.empty() && m_pagesInFlight == count) m_pagesInFlight = 0;
 }

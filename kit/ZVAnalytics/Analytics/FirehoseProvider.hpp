@@ -1,8 +1,9 @@
 // The provider that batches events and posts them to the analytics collector through the backend request
 // queue. Events with a network time wait in memory until a batch is full (or the session is flushed);
-// events made before network time was known go to disk at once. A batch goes to disk before it is
-// posted and leaves the disk only when the collector took it: a failed, timed-out or never-finished post
-// is tried again later (and after a restart), one post at a time, so every event arrives once. Main
+// events made before network time was known go to disk at once. A batch goes to disk (committed) before
+// it is posted and leaves the disk only when the collector took it: a failed, timed-out or never-finished
+// post is tried again later (and after a restart), one post at a time carrying every waiting page, so
+// every event arrives once. Main
 // thread only; needs the core, server and settings facade areas, and crash reporting for failures.
 #pragma once
 
@@ -19,8 +20,10 @@ namespace ZVAnalytics::Analytics {
 
 class FirehoseProvider final : public BaseProvider {
 public:
-    // A post the collector does not answer within this many seconds counts as failed.
+    // A post the collector does not answer within this many real seconds counts as failed.
     static constexpr float POST_TIMEOUT_SECONDS = 30.0f;
+    // The time-out in use (POST_TIMEOUT_SECONDS unless set; tests that run the clock fast raise it).
+    static void SetPostTimeoutSeconds(float seconds) noexcept { s_postTimeoutSeconds = seconds; }
     // Real seconds before a failed post is tried again.
     static constexpr double RETRY_SECONDS = 15.0;
 
@@ -61,6 +64,8 @@ private:
     void EventErrorCallback(const ZVCore::Hashtable& error);
     [[nodiscard]] std::string BuildBody(std::size_t count) const;
     static eng::Routine RetryRoutine(Self self);
+
+    static float s_postTimeoutSeconds;
 
     AnalyticProviderLocalStorage m_localStorage;
     std::vector<ZVCore::Hashtable> m_eventCache;

@@ -2,6 +2,7 @@
 // is lost (nor sent twice) across collector failures, time-outs and a killed process.
 #include "tests/kit/ZVAnalytics/AnalyticsRun.hpp"
 
+#include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVCore/Umbrella/Schemas/ClosedSchema.hpp"
 #include "kit/ZVServer/Server/ServerEnvironment.hpp"
@@ -166,19 +167,26 @@ TEST_F(EventPostingTest, UnreadablePagesAreSkippedAndTheOthersSent) {
         Send(run, "p1");
         Send(run, "p2");
         Send(run, "p3");
-        // The install event is page 0; p1, p2 and p3 follow.
+        // The install event is page 0; p1, p2 and p3 follow. Two are spoilt, two more are counted but
+        // missing.
+        eng::KeyValueStore& store = eng::Preferences::Store();
+        store.SetString("analytics.item_json.1", "{\"app_action_id\": \"p1\", \"event_inf");
+        store.SetString("analytics.item_json.2", "not json at all");
+        store.SetInt("analytics.item_count", 6);
+        // Pages an earlier version left in save data: one good, one not JSON.
         ZVCore::Umbrella::CoreAccess& core = *ZVCore::Umbrella::Core();
-        core.SetString("item_json", "{\"app_action_id\": \"p1\", \"event_inf", "1");
-        core.SetString("item_json", "not json at all", "2");
-        core.SetInt("item_count", 6); // pages 4 and 5 do not exist
-        core.SaveBucketData();
+        core.SetString("item_json", "{\"app_action_id\": \"old1\", \"event_info_created\": 1}", "0");
+        core.SetString("item_json", "[1, 2", "1");
+        core.SetInt("item_count", 2);
+        run.Quit();
     }
     AnalyticsRun run(m_dir.Path(), m_collector.get(), Batches(100));
-    EXPECT_EQ(run.Firehose()->GetLocalStorage().GetNumPages(), 2);
+    EXPECT_EQ(run.Firehose()->GetLocalStorage().GetNumPages(), 3);
+    EXPECT_EQ(ZVCore::Umbrella::Core()->GetInt("item_count", -1), 0);
     ASSERT_TRUE(
         run.RunUntil([&] { return m_collector->PostsTaken() == 1 && !run.Firehose()->IsPostInFlight(); }));
     EXPECT_EQ(m_collector->MalformedBodies(), 0u);
-    ExpectEachOnce(*m_collector, {"p3"});
+    ExpectEachOnce(*m_collector, {"p3", "old1"});
 }
 
 TEST_F(EventPostingTest, OutsideTheLiveEnvironmentNothingIsPostedAndPagesStay) {
