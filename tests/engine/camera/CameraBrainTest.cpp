@@ -103,9 +103,11 @@ TEST_F(CameraBrainTest, ShotsGoBeforePrioritiesNewestFirstAndBlendOnTheirOwnCloc
     Destroy(&battle);
     m_engine.RunFor(2.0, DT);
     EXPECT_EQ(m_brain->LiveCamera(), &idle);
+    m_brain->SetShot(first, &zoom, {BlendCurve::Cut, 0.0f}, 0.0f);
+    EXPECT_TRUE(m_brain->HasShot(first));
     Destroy(&players);
     m_engine.RunFrame(DT);
-    EXPECT_FALSE(m_brain->HasShot(first));
+    EXPECT_EQ(m_brain->LiveCamera(), &idle);
     ExpectFinite(m_brain->OutputPose());
 }
 

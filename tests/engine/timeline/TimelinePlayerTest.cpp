@@ -28,8 +28,8 @@ protected:
     }
 
     CleanStatics m_clean;
+    ClipLog m_log; // outlives the engine, whose end stops the players
     Engine m_engine;
-    ClipLog m_log;
     TimelinePlayer& m_player = Object::Create("Director").AddComponent<TimelinePlayer>();
     int m_stopped = 0;
     EventToken m_token = m_player.Stopped.Subscribe([this] { ++m_stopped; });
