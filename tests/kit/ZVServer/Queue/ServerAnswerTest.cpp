@@ -220,9 +220,12 @@ TEST_F(AnswerTest, ALostConnectionKeepsBeingRetriedWithACappedBackOff) {
 
     EXPECT_THAT(heard.events, ElementsAre("finished"));
     ASSERT_EQ(sends.size(), 7u) << "six sends without an answer, then the answered one";
+    // A gap is the back-off plus the wait for the failure to arrive and for the next queue check.
     const double expected[] = {1, 2, 4, 8, 16, Server::Server::RETRY_BACKOFF_MAX_SECONDS};
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_NEAR(sends[i + 1] - sends[i], expected[i], 0.6) << "gap " << i;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_GE(sends[i + 1] - sends[i], expected[i] - STEP) << "gap " << i;
+        EXPECT_LT(sends[i + 1] - sends[i], expected[i] + 1.5) << "gap " << i;
+    }
     RunFor(1.0);
     EXPECT_EQ(heard.events.size(), 1u) << "answered once";
 }
@@ -268,9 +271,12 @@ TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
                            TestBackendReply::Resources(EMPTY_HITS)});
         m_backend->Script("GET", "other", TestBackendReply::Resources(EMPTY_HITS));
         Heard heard;
-        Queue(MakeRequest("GET", endpoint), heard);
-        ASSERT_TRUE(RunUntil([&] { return CallCount("GET", endpoint) == 4; })) << c.name;
-        RunFor(1.0);
+        const std::string key = Queue(MakeRequest("GET", endpoint), heard);
+        ASSERT_TRUE(RunUntil([&] {
+            const Server::QueueItem* item = Item(key);
+            return item && item->status == QueueStatus::REPEAT && item->transportFailures == 4;
+        })) << c.name;
+        RunFor(0.5);
         ASSERT_FALSE(heard.Any()) << c.name << ": eight seconds to wait now";
 
         Heard other;
