@@ -57,22 +57,31 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> fileBytes) {
     return image;
 }
 
-bool SavePng(const Image& image, const std::string& path) {
-    if (!image.Valid() || path.empty()) return false;
-    std::vector<char> encoded;
+std::optional<std::vector<std::uint8_t>> EncodePng(const Image& image) {
+    if (!image.Valid()) return std::nullopt;
+    std::vector<std::uint8_t> encoded;
     const auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<char>*>(context);
-        out->insert(out->end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<const std::uint8_t*>(data),
+                    static_cast<const std::uint8_t*>(data) + size);
     };
     if (stbi_write_png_to_func(append, &encoded, image.width, image.height, 4, image.rgba.data(),
                                image.width * 4) == 0)
-        return false;
+        return std::nullopt;
+    return encoded;
+}
+
+bool SavePng(const Image& image, const std::string& path) {
+    if (path.empty()) return false;
+    const std::optional<std::vector<std::uint8_t>> encoded = EncodePng(image);
+    if (!encoded) return false;
 
     const std::string temporary = path + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file) return false;
-        file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+        file.write(reinterpret_cast<const char*>(encoded->data()),
+                   static_cast<std::streamsize>(encoded->size()));
         if (!file) {
             file.close();
             std::remove(temporary.c_str());

@@ -34,6 +34,9 @@ inline constexpr std::int64_t MAX_IMAGE_PIXELS = std::int64_t{4096} * 4096;
 // PNG or JPEG bytes to RGBA; none for any other format, a size of 0 or above the caps, or bad data.
 [[nodiscard]] std::optional<Image> DecodeImage(std::span<const std::uint8_t> fileBytes);
 
+// The PNG file bytes; none for an invalid image.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodePng(const Image& image);
+
 // Writes to a temporary name first, so a crash never leaves a half-written file at path.
 [[nodiscard]] bool SavePng(const Image& image, const std::string& path);
 
