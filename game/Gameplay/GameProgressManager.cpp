@@ -21,3 +21,24 @@ int GameProgressManager::CurrentStage() {
     auto* progress = Progress();
     return progress ? progress->GetCurrentStage() : 0;
 }
+
+void GameProgressManager::StartStage() {
+    if (auto* progress = Progress()) progress->StartStage(-1, -1, {});
+}
+
+bool GameProgressManager::CompleteStage(int levelSize, int score) {
+    auto* progress = Progress();
+    return progress && progress->CompleteStage(levelSize, score, -1, {});
+}
+
+void GameProgressManager::FailStage() {
+    if (auto* progress = Progress()) progress->FailStage(-1, -1, {});
+}
+
+void GameProgressManager::OverrideLevel(int level) {
+    if (auto* progress = Progress()) progress->OverrideLevel(level);
+}
+
+void GameProgressManager::OverrideStage(int stage) {
+    if (auto* progress = Progress()) progress->OverrideStage(stage);
+}
