@@ -103,6 +103,7 @@ void LevelManager::Init() {
     const auto token = ZVServer::Events::ServerEvents::NewPlayer.Subscribe(
         [this](const std::shared_ptr<ZVServer::Requests::Player>&) { FetchLevels(); });
     m_unsubscribe.emplace_back([token] { ZVServer::Events::ServerEvents::NewPlayer.Unsubscribe(token); });
+    GenerateNextLevel(-1, nullptr);
 }
 
 void LevelManager::OnDestroy() {
