@@ -175,7 +175,7 @@ void GameManager::ShowGameScreen(bool hideObjects) {
                            : screens->ReplaceScreen(path, false);
     }
     if (auto* game = dynamic_cast<GameScreen*>(screen)) game->Config(hideObjects);
-    GameProgressManager::StartStage();
+    if (GameProgressManager* progress = GameProgressManager::Instance()) progress->StartStage();
 }
 
 void GameManager::ShowFightOverScreen(LevelCompleteStatus status) {

@@ -207,8 +207,10 @@ void LevelManager::GenerateNextLevel(int index, Callback callback) {
 }
 
 void LevelManager::LoadAlternativeLevel(int index) {
-    GameProgressManager::OverrideStage(0);
-    GameProgressManager::OverrideLevel(index);
+    if (GameProgressManager* progress = GameProgressManager::Instance()) {
+        progress->OverrideStage(0);
+        progress->OverrideLevel(index);
+    }
     GenerateNextLevel(index, nullptr);
 }
 
@@ -223,7 +225,8 @@ void LevelManager::DestroyLastLevel(int index, Callback callback) {
         m_lastLoadedLevel, [this, index, generation, callback = std::move(callback)]() mutable {
             if (generation != m_buildGeneration || !m_activeLevel) return;
             if (GameProgressManager::CurrentStage() >= static_cast<int>(m_activeLevel->chunks.size()))
-                GameProgressManager::OverrideStage(0);
+                if (GameProgressManager* progress = GameProgressManager::Instance())
+                    progress->OverrideStage(0);
             GenerateChunks(index, std::move(callback));
             m_lastLoadedLevel = index;
         });
@@ -413,7 +416,8 @@ std::int64_t LevelManager::GetLevelTime() {
 
 void LevelManager::OnRoundOver(bool hasWon) {
     if (hasWon) {
-        const bool levelDone = GameProgressManager::CompleteStage(GetLevelChunkCount(), -1);
+        GameProgressManager* progress = GameProgressManager::Instance();
+        const bool levelDone = progress && progress->CompleteStage(GetLevelChunkCount(), -1);
         // The progress is on disk before the fight-over flow: a kill from here on never replays the stage.
         ZVCore::Zorvel::Save();
         if (levelDone) {
@@ -425,7 +429,7 @@ void LevelManager::OnRoundOver(bool hasWon) {
         }
     } else {
         ProjectAnalyticsHandler::SendGameOverSchema(LevelCompleteStatus::PIP_FAIL);
-        GameProgressManager::FailStage();
+        if (GameProgressManager* progress = GameProgressManager::Instance()) progress->FailStage();
         StartRoutine(ShowFightOverAfterDelay(LevelCompleteStatus::PIP_FAIL));
     }
 }

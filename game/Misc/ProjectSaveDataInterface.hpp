@@ -1,9 +1,10 @@
-// The game's save data: its two buckets with every key, created after the kit's own. Needs the kit's save
-// data.
+// The game's save data: the gameplay kit's bucket, then the game's two buckets with every key. Needs the
+// kit's save data and the gameplay kit's state.
 #pragma once
 
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/SaveData/SaveDataInterface.hpp"
+#include "kit/ZVGameplay/State/BucketGameplaySubmodule.hpp"
 
 #include <array>
 #include <memory>
@@ -34,8 +35,8 @@ public:
 
 class ProjectSaveDataInterface final : public ZVCore::SaveDataInterface {
 public:
-    // The gameplay kit's bucket joins first once the gameplay kit has one.
     void CreateProjectBuckets(std::vector<std::unique_ptr<ZVCore::BucketBase>>& buckets) override {
+        buckets.push_back(std::make_unique<ZVGameplay::BucketGameplaySubmodule>());
         buckets.push_back(std::make_unique<BucketGameplay>());
         buckets.push_back(std::make_unique<BucketUpgrades>());
     }

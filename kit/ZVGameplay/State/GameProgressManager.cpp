@@ -1,13 +1,13 @@
-#include "game/Gameplay/GameProgressManager.hpp"
+#include "kit/ZVGameplay/State/GameProgressManager.hpp"
 
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
-#include "kit/ZVCore/Umbrella/Umbrella.hpp"
 
+namespace ZVGameplay {
 namespace {
 
 ZVCore::Umbrella::GameCoreAccess::ProgressManagerAccess* Progress() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    return core ? core->ProgressManager() : nullptr;
+    ZVCore::Umbrella::GameCoreAccess* gameCore = ZVCore::Umbrella::GameCore();
+    return gameCore ? gameCore->ProgressManager() : nullptr;
 }
 
 } // namespace
@@ -42,3 +42,5 @@ void GameProgressManager::OverrideLevel(int level) {
 void GameProgressManager::OverrideStage(int stage) {
     if (auto* progress = Progress()) progress->OverrideStage(stage);
 }
+
+} // namespace ZVGameplay
