@@ -169,16 +169,20 @@ void LevelManager::SetActiveLevel() {
             chunk->AssignUnits(m_activeLevel->chunks[i]->units);
 }
 
-std::shared_ptr<GameRequests::Level> LevelManager::GetLevel(int index) const {
-    if (m_levelData.empty()) return nullptr;
-    const auto settings = ZVCore::Zorvel::GetGameSettings();
-    int repeat = settings && settings->gameplaySettings ? settings->gameplaySettings->repeatLastXLevels : 0;
-    if (repeat < 2) repeat = 1;
-    const int count = static_cast<int>(m_levelData.size());
-    repeat = std::min(repeat, count);
+int LevelManager::PickLevelIndex(int index, int count, int repeatLastXLevels) {
+    if (count <= 0) return -1;
+    const int repeat = std::min(repeatLastXLevels < 2 ? 1 : repeatLastXLevels, count);
+    // Closed form of "subtract the repeat while past the end", so a huge index costs nothing.
     if (index >= count) index = count - repeat + (index - count) % repeat;
-    if (index < 0) index = 0;
-    return m_levelData[static_cast<std::size_t>(index)].level;
+    return std::max(index, 0);
+}
+
+std::shared_ptr<GameRequests::Level> LevelManager::GetLevel(int index) const {
+    const auto settings = ZVCore::Zorvel::GetGameSettings();
+    const int repeat =
+        settings && settings->gameplaySettings ? settings->gameplaySettings->repeatLastXLevels : 0;
+    const int picked = PickLevelIndex(index, static_cast<int>(m_levelData.size()), repeat);
+    return picked < 0 ? nullptr : m_levelData[static_cast<std::size_t>(picked)].level;
 }
 
 std::shared_ptr<GameRequests::WeaponTemplate> LevelManager::GetWeaponTemplate(std::string_view id) const {
@@ -362,13 +366,16 @@ std::string LevelManager::ActiveLevelThemeId() const {
 
 // ---- stages ----
 
+int LevelManager::StageReward(float multiplier, int stagesWon, int baseReward) {
+    const float value = multiplier * static_cast<float>(stagesWon) + static_cast<float>(baseReward);
+    return static_cast<int>(std::nearbyint(value));
+}
+
 int LevelManager::GetTotalRewardOfPip() const {
     const ProjectUpgradeManager* upgrades = ProjectUpgradeManager::Instance();
     if (!upgrades) return 0;
-    const float value = upgrades->GetRoundCostMulti() *
-                            static_cast<float>(ZVCore::Zorvel::GetInt(TOTAL_STAGE_PROGRESS_KEY, 0)) +
-                        static_cast<float>(upgrades->GetDefaultRewardPerRound());
-    return static_cast<int>(std::nearbyint(value));
+    return StageReward(upgrades->GetRoundCostMulti(), ZVCore::Zorvel::GetInt(TOTAL_STAGE_PROGRESS_KEY, 0),
+                       upgrades->GetDefaultRewardPerRound());
 }
 
 void LevelManager::SpawnBothArmies(int stage) {

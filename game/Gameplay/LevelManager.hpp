@@ -73,6 +73,9 @@ public:
     [[nodiscard]] std::shared_ptr<GameRequests::Level> GetDataForLevel(int index) const {
         return GetLevel(index);
     }
+    // The list index a level index plays: past a list of `count`, the last `repeatLastXLevels` (1 when
+    // below 2) repeat; a negative index gives 0; -1 for an empty list.
+    [[nodiscard]] static int PickLevelIndex(int index, int count, int repeatLastXLevels);
     [[nodiscard]] int LevelCount() const noexcept { return static_cast<int>(m_levelData.size()); }
     [[nodiscard]] std::shared_ptr<GameRequests::WeaponTemplate> GetWeaponTemplate(std::string_view id) const;
     [[nodiscard]] std::shared_ptr<GameRequests::UnitTemplate> GetUnitTemplate(std::string_view id) const;
@@ -102,6 +105,8 @@ public:
 
     // ---- stages ----
     [[nodiscard]] int GetTotalRewardOfPip() const;
+    // multiplier x stages won + base, in single precision, rounded half to even.
+    [[nodiscard]] static int StageReward(float multiplier, int stagesWon, int baseReward);
     void MoveOntoNextPip();
     void TransitionToNextPip(bool initial);
     void StageStarted();
