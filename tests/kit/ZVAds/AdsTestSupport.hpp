@@ -110,8 +110,9 @@ protected:
         m_network->Initialise(&ui);
         m_input = &eng::Object::Create("Input").AddComponent<ZVCore::ZVInputController>();
         m_input->Initialise(nullptr);
-        ZVCore::Umbrella::InitialiseCoreUmbrella(m_saveData.get(), m_queue.get(), m_stats.get(), nullptr, nullptr,
-                                                 m_coreUI.get(), m_network.get(), nullptr, m_input, nullptr);
+        ZVCore::Umbrella::InitialiseCoreUmbrella(m_saveData.get(), m_queue.get(), m_stats.get(), nullptr,
+                                                 nullptr, m_coreUI.get(), m_network.get(), nullptr, m_input,
+                                                 nullptr);
         m_analytics = std::make_unique<ZVAnalytics::Analytics::AnalyticsManager>();
         ZVCore::Umbrella::InitialiseAnalyticsUmbrella(m_analytics.get());
         ZVCore::AdEvents::AdStartedShow.Subscribe([this] {
@@ -144,25 +145,34 @@ protected:
     }
 
     // The settings area with `document`, then the ads manager built on it (templates optional).
-    ZVAds::AdsManager& StartAds(std::shared_ptr<GameSettings> document, bool clearPopup = true, bool blocker = false) {
+    // The settings area serving `document`, taken once; tests change the document in place.
+    void UseSettings(std::shared_ptr<GameSettings> document) {
         m_settingsSource.document = std::move(document);
+        if (m_gameSettings) return;
         m_gameSettings = std::make_unique<ZVGameSettings::GameSettingsManager>();
         m_gameSettings->Initialise(&m_settingsSource);
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(m_gameSettings.get());
+    }
+
+    ZVAds::AdsManager& StartAds(std::shared_ptr<GameSettings> document, bool clearPopup = true,
+                                bool blocker = false) {
+        UseSettings(std::move(document));
         eng::Object& interfaceObject = eng::Object::Create("AdsInterface");
         m_adsInterface = &interfaceObject.AddComponent<ZVAds::AdsInterface>();
         if (clearPopup)
-            m_adsInterface->m_prefabInterstitialClear = eng::Template("Ads/ClearInterstitial", []() -> eng::Object& {
-                eng::Object& root = eng::Object::Create("ClearInterstitial");
-                root.AddComponent<ZVAds::UI::ClearInterstitialPopUp>();
-                return root;
-            });
+            m_adsInterface->m_prefabInterstitialClear =
+                eng::Template("Ads/ClearInterstitial", []() -> eng::Object& {
+                    eng::Object& root = eng::Object::Create("ClearInterstitial");
+                    root.AddComponent<ZVAds::UI::ClearInterstitialPopUp>();
+                    return root;
+                });
         if (blocker)
-            m_adsInterface->m_prefabRewardAdBlocker = eng::Template("Ads/RewardAdBlocker", []() -> eng::Object& {
-                eng::Object& root = eng::Object::Create("RewardAdBlocker");
-                root.AddComponent<ZVAds::UI::RewardAdBlocker>();
-                return root;
-            });
+            m_adsInterface->m_prefabRewardAdBlocker =
+                eng::Template("Ads/RewardAdBlocker", []() -> eng::Object& {
+                    eng::Object& root = eng::Object::Create("RewardAdBlocker");
+                    root.AddComponent<ZVAds::UI::RewardAdBlocker>();
+                    return root;
+                });
         eng::Object& adsObject = eng::Object::Create(ZVAds::AdsManager::OBJECT_NAME);
         m_adsObject = adsObject;
         ZVAds::AdsManager& ads = adsObject.AddComponent<ZVAds::AdsManager>();
@@ -184,11 +194,13 @@ protected:
     void RunFor(double seconds) { m_engine->RunFor(seconds, DT); }
 
     [[nodiscard]] bool InterstitialReady() const {
-        return m_ads && m_ads->Interstitials()->Waterfall() && !m_ads->Interstitials()->Waterfall()->GetListOfProviders().empty() &&
+        return m_ads && m_ads->Interstitials()->Waterfall() &&
+               !m_ads->Interstitials()->Waterfall()->GetListOfProviders().empty() &&
                m_ads->Interstitials()->Waterfall()->GetListOfProviders().front()->IsInterstitialReady();
     }
     [[nodiscard]] bool RewardedReady() const {
-        return m_ads && m_ads->RewardVideos()->Waterfall() && !m_ads->RewardVideos()->Waterfall()->GetListOfProviders().empty() &&
+        return m_ads && m_ads->RewardVideos()->Waterfall() &&
+               !m_ads->RewardVideos()->Waterfall()->GetListOfProviders().empty() &&
                m_ads->RewardVideos()->Waterfall()->GetListOfProviders().front()->IsRewardedVideoAvailable("");
     }
 
