@@ -95,7 +95,7 @@ endfunction()
 set(DRAVOLK_KIT_LAYERS ZVCore ZVServer ZVGameSettings ZVLocalisation ZVAudio ZVHaptics ZVAnalytics ZVGDPR
   ZVAttribution ZVGameCore ZVUserInterface ZVRating ZVMarket ZVGameplay ZVAds ZVXPromo ZVCrossPromotion)
 set(DRAVOLK_ENGINE_LIBS eng_core eng_routines eng_scenes eng_storage eng_net eng_codec eng_events
-  eng_device eng_render eng_ui eng_animation eng_audio eng_physics eng_sdk)
+  eng_device eng_render eng_ui eng_animation eng_camera eng_timeline eng_audio eng_physics eng_sdk)
 
 function(dravolk_kit_target_name ns out)
   string(REGEX REPLACE "^ZV" "" name ${ns})

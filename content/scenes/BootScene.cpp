@@ -3,6 +3,7 @@
 #include "content/scenes/BootSaveDataInterface.hpp"
 #include "content/scenes/Scenes.hpp"
 #include "content/templates/KitTemplates.hpp"
+#include "game/Server/GameServerInterface.hpp"
 
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAudio/Interface/AudioInterface.hpp"
@@ -18,7 +19,6 @@
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVMarket/MarketInterface.hpp"
 #include "kit/ZVRating/RatingInterface.hpp"
-#include "kit/ZVServer/ServerInterface.hpp"
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Template.hpp"
@@ -63,7 +63,7 @@ void BuildBootScene() {
     gameCore.m_bankType = ZVGameCore::BankType::LOCAL_BANK;
 
     auto& input = AddInterface<ZVCore::CoreInputInterface>(root, "CoreInputInterface");
-    auto& server = AddInterface<ZVServer::ServerInterface>(root, "ServerInterface");
+    auto& server = AddInterface<GameServerInterface>(root, "ServerInterface");
     if (eng::Templates::Exists(FORCE_UPGRADE_POPUP_TEMPLATE))
         server.m_prefabForceUpgradePopUp = eng::Template::FromPath(FORCE_UPGRADE_POPUP_TEMPLATE);
     // The game runs no client-side A/B tests yet.
