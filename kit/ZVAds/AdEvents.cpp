@@ -7,7 +7,8 @@ namespace ZVAds {
 eng::Event<const std::string&> AdEvents::RewardAdShown{eng::STATIC_HUB, "AdEvents.RewardAdShown"};
 eng::Event<const std::string&> AdEvents::RewardAdSkipped{eng::STATIC_HUB, "AdEvents.RewardAdSkipped"};
 eng::Event<const std::string&> AdEvents::InterstitialAdShown{eng::STATIC_HUB, "AdEvents.InterstitialAdShown"};
-eng::Event<const std::string&> AdEvents::CrossPromotionAdShown{eng::STATIC_HUB, "AdEvents.CrossPromotionAdShown"};
+eng::Event<const std::string&> AdEvents::CrossPromotionAdShown{eng::STATIC_HUB,
+                                                               "AdEvents.CrossPromotionAdShown"};
 eng::Event<const CoreMediatorImpressionData&> AdEvents::OnMediatorRevenuePaidEvent{
     eng::STATIC_HUB, "AdEvents.OnMediatorRevenuePaidEvent"};
 eng::Event<std::int64_t> AdEvents::AdBreakFinishedEvent{eng::STATIC_HUB, "AdEvents.AdBreakFinishedEvent"};

@@ -21,7 +21,8 @@ void SetNumber(ClosedSchema& schema, const char* key, const std::optional<double
 
 } // namespace
 
-AdSchema::AdSchema(std::string eventName, const std::string& mediatorName, const std::optional<std::string>& location)
+AdSchema::AdSchema(std::string eventName, const std::string& mediatorName,
+                   const std::optional<std::string>& location)
     : ClosedSchema(std::move(eventName)) {
     SetParameter("app_ad_context", mediatorName);
     if (location) SetParameter("app_ad_location", *location);
@@ -56,8 +57,8 @@ void PostAdEvent(std::shared_ptr<ClosedSchema> schema) {
         analytics->AddEvent(std::move(schema));
 }
 
-void PostAdNoFill(const std::string& adUnitFormat, const std::string& systemCause, const std::string& mediatorCause,
-                  const std::string& xPromoCause) {
+void PostAdNoFill(const std::string& adUnitFormat, const std::string& systemCause,
+                  const std::string& mediatorCause, const std::string& xPromoCause) {
     auto schema = std::make_shared<ClosedSchema>("no_fill");
     SetText(*schema, "app_ad_unit_format", adUnitFormat);
     SetText(*schema, "app_ad_rejection_cause_system", systemCause);
@@ -91,7 +92,8 @@ void PostAdImpressionUnified(const AdImpressionUnifiedValues& values, bool sendI
     SetText(*schema, "app_ad_unique_id", values.adUniqueId);
     SetText(*schema, "app_creative_id", values.creativeId);
     if (values.loadTime)
-        schema->SetParameter("app_ad_load_time", *values.loadTime >= 2147483648LL ? std::int64_t{-1} : *values.loadTime);
+        schema->SetParameter("app_ad_load_time",
+                             *values.loadTime >= 2147483648LL ? std::int64_t{-1} : *values.loadTime);
     SetText(*schema, "app_ad_ab_group", values.abGroup);
     SetText(*schema, "app_ad_segment_name", values.segmentName);
     SetNumber(*schema, "app_ad_lifetime_revenue", values.lifetimeRevenue);

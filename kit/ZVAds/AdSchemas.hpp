@@ -16,7 +16,8 @@ namespace ZVAds {
 class AdSchema : public ZVAnalytics::Analytics::ClosedSchema {
 public:
     // `location` is stored when given (interstitials and rewarded videos).
-    AdSchema(std::string eventName, const std::string& mediatorName, const std::optional<std::string>& location);
+    AdSchema(std::string eventName, const std::string& mediatorName,
+             const std::optional<std::string>& location);
 
     void SetInteractionClicked() { SetParameter("app_ad_type", "clicked"); }
     void SetInteractionShown() { SetParameter("app_ad_type", "shown"); }
@@ -32,14 +33,16 @@ public:
     void SetStackCount(int count);
 };
 
-[[nodiscard]] std::shared_ptr<AdSchema> MakeAdInterstitialSchema(const std::string& mediator, const std::string& location);
-[[nodiscard]] std::shared_ptr<AdSchema> MakeAdRewardSchema(const std::string& mediator, const std::string& location);
+[[nodiscard]] std::shared_ptr<AdSchema> MakeAdInterstitialSchema(const std::string& mediator,
+                                                                 const std::string& location);
+[[nodiscard]] std::shared_ptr<AdSchema> MakeAdRewardSchema(const std::string& mediator,
+                                                           const std::string& location);
 [[nodiscard]] std::shared_ptr<AdSchema> MakeAdBannerSchema(const std::string& mediator);
 [[nodiscard]] std::shared_ptr<AdSchema> MakeAdNativeSchema(const std::string& mediator);
 
 // "no_fill": each cause slot only when not empty.
-void PostAdNoFill(const std::string& adUnitFormat, const std::string& systemCause, const std::string& mediatorCause,
-                  const std::string& xPromoCause);
+void PostAdNoFill(const std::string& adUnitFormat, const std::string& systemCause,
+                  const std::string& mediatorCause, const std::string& xPromoCause);
 
 // "ad_interstitial_opportunity".
 void PostAdInterstitialOpportunity(const std::string& location, double playerAdScore, double threshold);

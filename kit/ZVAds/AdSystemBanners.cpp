@@ -15,7 +15,8 @@ AdSystemBanners::~AdSystemBanners() {
     StopRoutine(m_reloadRoutine);
 }
 
-void AdSystemBanners::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager, IDelegate* del) {
+void AdSystemBanners::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager,
+                                 IDelegate* del) {
     AdSystemBase::Initialise(adsProvider, xPromoManager);
     InitialiseProviders(adsProvider);
     m_delegate = del;
@@ -28,14 +29,17 @@ void AdSystemBanners::Initialise(const AdsProviderList& adsProvider, XPromoAdSou
         StartReloadRoutine();
         m_bannerLoadingOrShowing = false;
     });
-    Listen(AdsProviderBase::OnBannerAdClickedEvent, [this] { SendSelvarAdEvent(AdInteraction::CLICKED, false, 0); });
-    Listen(AdsProviderBase::OnBannerAdScreenPresentedEvent, [this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, 0); });
+    Listen(AdsProviderBase::OnBannerAdClickedEvent,
+           [this] { SendSelvarAdEvent(AdInteraction::CLICKED, false, 0); });
+    Listen(AdsProviderBase::OnBannerAdScreenPresentedEvent,
+           [this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, 0); });
     Listen(AdsProviderBase::OnBannerAdScreenDismissedEvent, [this] {
         SendSelvarAdEvent(AdInteraction::CLOSED, false, 0);
         m_bannerLoadingOrShowing = false;
         StartReloadRoutine();
     });
-    Listen(ZVCore::AdEvents::OnFullscreenAdStartedEvent, [this](const std::string& name) { OnAdStarted(name); });
+    Listen(ZVCore::AdEvents::OnFullscreenAdStartedEvent,
+           [this](const std::string& name) { OnAdStarted(name); });
     Listen(ZVCore::AdEvents::OnFullscreenAdFinishedEvent, [this](int adType) { OnAdFinished(adType); });
 }
 
@@ -105,7 +109,8 @@ void AdSystemBanners::SelectPossibleWinningAdProviderFromWaterfall() {
         return;
     }
     if (!AdsProviderBase::DoProvidersNamesMatch(winner.get(), m_currentProviderInUse.get())) {
-        if (m_bannerLoadingOrShowing && m_currentProviderInUse) m_currentProviderInUse->SetBannersVisible(false);
+        if (m_bannerLoadingOrShowing && m_currentProviderInUse)
+            m_currentProviderInUse->SetBannersVisible(false);
         m_bannerLoadingOrShowing = false;
         m_currentProviderInUse = winner;
     }
@@ -167,7 +172,8 @@ void AdSystemBanners::ShowBannerBackground() {
 
 // ---- natives ----
 
-void AdSystemNative::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager, IDelegate* del) {
+void AdSystemNative::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager,
+                                IDelegate* del) {
     AdSystemBase::Initialise(adsProvider, xPromoManager);
     InitialiseProviders(adsProvider);
     m_delegate = del;
@@ -208,8 +214,10 @@ void AdSystemNative::EnableNativeAds(bool enabled) {
 void AdSystemNative::LoadNative() {
     if (!m_providersWaterfall) return;
     m_currentProviderInUse = m_providersWaterfall->GetWinningProviderToUse();
-    if (m_currentProviderInUse) m_currentProviderInUse->LoadNativeAd();
-    else StartLoadDelay();
+    if (m_currentProviderInUse)
+        m_currentProviderInUse->LoadNativeAd();
+    else
+        StartLoadDelay();
 }
 
 void AdSystemNative::StartLoadDelay() {
@@ -223,7 +231,8 @@ eng::Routine AdSystemNative::LoadDelay() {
     LoadNative();
 }
 
-void AdSystemNative::ShowNativeAd(const std::string& location, const std::any& nativeAdView, Callback onFinish) {
+void AdSystemNative::ShowNativeAd(const std::string& location, const std::any& nativeAdView,
+                                  Callback onFinish) {
     m_currentProviderInUse = m_providersWaterfall ? m_providersWaterfall->GetWinningProviderToUse() : nullptr;
     // A newer request answers the one it replaces.
     if (m_adCallback) CallNativeCallBack();

@@ -45,8 +45,8 @@ public:
     void InitialiseProviders(const AdsProviderList& adsProvider) override;
     void SetAdsEnabled(bool enabled) override;
     void ProductsStateUpdated() override { LoadBanner(); }
-    [[nodiscard]] const std::optional<std::vector<std::string>>&
-    GetWaterfallFromAdsPlacementProvider(const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
+    [[nodiscard]] const std::optional<std::vector<std::string>>& GetWaterfallFromAdsPlacementProvider(
+        const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
         return placement.banner;
     }
     void DealProviderAd() override;
@@ -107,8 +107,8 @@ public:
 
     void InitialiseProviders(const AdsProviderList& adsProvider) override;
     void SetAdsEnabled(bool enabled) override;
-    [[nodiscard]] const std::optional<std::vector<std::string>>&
-    GetWaterfallFromAdsPlacementProvider(const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
+    [[nodiscard]] const std::optional<std::vector<std::string>>& GetWaterfallFromAdsPlacementProvider(
+        const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
         return placement.native;
     }
     void DealProviderAd() override;

@@ -1,12 +1,12 @@
 #include "kit/ZVAds/AdSystemBase.hpp"
 
 #include "engine/device/Random.hpp"
+#include "kit/ZVAds/AdEvents.hpp"
 #include "kit/ZVAds/AdsSettings.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVCore/Umbrella/AdShowingFlag.hpp"
 #include "kit/ZVCore/Utils/Encryption.hpp"
-#include "kit/ZVAds/AdEvents.hpp"
 
 #include <limits>
 #include <random>
@@ -98,7 +98,8 @@ eng::RoutineHandle AdSystemBase::RunRoutine(eng::Routine routine) {
 
 void AdSystemBase::StopRoutine(eng::RoutineHandle& handle) {
     if (handle.IsRunning())
-        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance()) runner->Stop(handle);
+        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance())
+            runner->Stop(handle);
     handle = {};
 }
 

@@ -23,7 +23,14 @@ namespace ZVAds {
 
 class AdSystemBase {
 public:
-    enum class AdInteraction : std::int32_t { SHOWN = 0, CLICKED = 1, REWARDED = 2, SKIPPED = 3, CLOSED = 4, FAILED = 5 };
+    enum class AdInteraction : std::int32_t {
+        SHOWN = 0,
+        CLICKED = 1,
+        REWARDED = 2,
+        SKIPPED = 3,
+        CLOSED = 4,
+        FAILED = 5
+    };
 
     static constexpr const char* ZORVEL_XPROMO_ANALYTICS_NAME = "Zorvel";
 
@@ -39,8 +46,8 @@ public:
     virtual void CoreInitialisationCompleted() {}
     virtual void ProductsStateUpdated() {}
     virtual void SetAdsEnabled(bool enabled) { m_adsEnabled = enabled; }
-    [[nodiscard]] virtual const std::optional<std::vector<std::string>>&
-    GetWaterfallFromAdsPlacementProvider(const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const = 0;
+    [[nodiscard]] virtual const std::optional<std::vector<std::string>>& GetWaterfallFromAdsPlacementProvider(
+        const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const = 0;
     virtual void DealProviderAd() = 0;
     [[nodiscard]] virtual std::shared_ptr<AdSchema> GetNewAdSchema(bool isXPromoAd) = 0;
     virtual void SetAdUniqueIDToSchema(bool /*isXPromoAd*/, AdSchema& /*adSchema*/) {}
@@ -58,7 +65,9 @@ public:
 
     [[nodiscard]] const std::string& SystemName() const noexcept { return m_systemName; }
     [[nodiscard]] bool AdsEnabled() const noexcept { return m_adsEnabled; }
-    [[nodiscard]] const AdsProviderWaterfallBase* Waterfall() const noexcept { return m_providersWaterfall.get(); }
+    [[nodiscard]] const AdsProviderWaterfallBase* Waterfall() const noexcept {
+        return m_providersWaterfall.get();
+    }
 
 protected:
     static void SetAdShowing(bool showing) noexcept;
@@ -81,6 +90,7 @@ protected:
             if (!alive.expired()) fn();
         };
     }
+    [[nodiscard]] std::weak_ptr<const int> Lifetime() const { return m_lifetime; }
     // Timed routines on the kit's runner; stopped when the system goes.
     eng::RoutineHandle RunRoutine(eng::Routine routine);
     static void StopRoutine(eng::RoutineHandle& handle);

@@ -29,7 +29,6 @@ ZVCore::EventsQueue* StartupQueue() {
 } // namespace
 
 AdSystemInterstitials::~AdSystemInterstitials() {
-    UnsubscribeSplash();
     if (m_gameStartedSubscribed)
         ZVGameCore::GameCoreEvents::GameStageStarted.Unsubscribe(this, &AdSystemInterstitials::OnGameStarted);
     if (UI::ClearInterstitialPopUp* popup = m_clearInterstitialPopUp.Get()) eng::Destroy(&popup->Owner());
@@ -51,27 +50,33 @@ void AdSystemInterstitials::Initialise(const AdsProviderList& adsProvider, XProm
     Listen(AdsProviderBase::OnInterstitialAdReadyEvent, [this] { SubscribeSplash(); });
     Listen(AdsProviderBase::OnInterstitialAdLoadFailedEvent,
            [this](const std::string& error) { HandleProviderLoadFailed(error); });
-    Listen(AdsProviderBase::OnInterstitialAdShowFailedEvent, [this](const std::string&) { HandleShowFailed(Source::Provider); });
+    Listen(AdsProviderBase::OnInterstitialAdShowFailedEvent,
+           [this](const std::string&) { HandleShowFailed(Source::Provider); });
     Listen(AdsProviderBase::OnInterstitialAdClickedEvent, [this](const std::string&) {
         if (m_source == Source::Provider) SendSelvarAdEvent(AdInteraction::CLICKED, false, 0);
     });
     Listen(AdsProviderBase::OnInterstitialAdStartedEvent,
            [this](const CoreAdImpressionData&) { HandleStarted(Source::Provider); });
     Listen(AdsProviderBase::OnInterstitialAdFinishedEvent, [this](const std::string&) {
-        if (m_requestOpen && m_source == Source::Provider) AdFinishedEvent(false);
-        else AdsWarning("an interstitial end arrived with no interstitial showing; ignored");
+        if (m_requestOpen && m_source == Source::Provider)
+            AdFinishedEvent(false);
+        else
+            AdsWarning("an interstitial end arrived with no interstitial showing; ignored");
     });
     Listen(XPromoAdEvents::InterstitialStarted, [this] {
         if (!IsXPromoSimulationMode()) HandleStarted(Source::XPromo);
     });
     Listen(XPromoAdEvents::InterstitialFinished, [this] {
-        if (IsXPromoSimulationMode()) SendSelvarAdEvent(AdInteraction::CLOSED, true, 0);
-        else if (m_requestOpen && m_source == Source::XPromo) AdFinishedEvent(true);
+        if (IsXPromoSimulationMode())
+            SendSelvarAdEvent(AdInteraction::CLOSED, true, 0);
+        else if (m_requestOpen && m_source == Source::XPromo)
+            AdFinishedEvent(true);
     });
     Listen(XPromoAdEvents::InterstitialShowFailed, [this](const std::string&) {
         if (!IsXPromoSimulationMode()) HandleShowFailed(Source::XPromo);
     });
-    Listen(XPromoAdEvents::InterstitialClicked, [this] { SendSelvarAdEvent(AdInteraction::CLICKED, true, 0); });
+    Listen(XPromoAdEvents::InterstitialClicked,
+           [this] { SendSelvarAdEvent(AdInteraction::CLICKED, true, 0); });
 }
 
 void AdSystemInterstitials::InitialiseProviders(const AdsProviderList& adsProvider) {
@@ -106,23 +111,27 @@ void AdSystemInterstitials::AdClickedEvent(bool isXPromoAd) {
     SendSelvarAdEvent(AdInteraction::CLICKED, isXPromoAd, 0);
 }
 
-void AdSystemInterstitials::TryToShowInterstitial(const std::string& location, Callback onFinish, bool skipCoolDown) {
-    const AdsProviderPtr provider = m_providersWaterfall ? m_providersWaterfall->GetWinningProviderToUse() : nullptr;
+void AdSystemInterstitials::TryToShowInterstitial(const std::string& location, Callback onFinish,
+                                                  bool skipCoolDown) {
+    const AdsProviderPtr provider =
+        m_providersWaterfall ? m_providersWaterfall->GetWinningProviderToUse() : nullptr;
     const bool providerReady = provider && provider->IsInterstitialReady();
     const bool xPromoReady = m_xPromoManager && m_xPromoManager->IsInterstitialAdAvailable();
     double impressionRevenue = 0.0;
     if (providerReady)
-        if (const auto data = provider->GetCoreInterstitialImpressionData()) impressionRevenue = data->Revenue.value_or(0.0);
+        if (const auto data = provider->GetCoreInterstitialImpressionData())
+            impressionRevenue = data->Revenue.value_or(0.0);
 
     std::string systemCause;
     bool allowed = false;
     bool popupAllowed = false;
     const bool showing = IsAdShowing() || (m_requestOpen && m_source != Source::None);
     if (m_adsEnabled && !showing) {
-        const CoolDownAnswer answer = m_adsCoolDownManager
-                                          ? m_adsCoolDownManager->CanShowInterstitialAtLocation(
-                                                location, m_showConsecutiveAd, impressionRevenue, !providerReady, skipCoolDown)
-                                          : CoolDownAnswer{false, false, CoolDownCause::GAME_SETTINGS_MISSING};
+        const CoolDownAnswer answer =
+            m_adsCoolDownManager
+                ? m_adsCoolDownManager->CanShowInterstitialAtLocation(
+                      location, m_showConsecutiveAd, impressionRevenue, !providerReady, skipCoolDown)
+                : CoolDownAnswer{false, false, CoolDownCause::GAME_SETTINGS_MISSING};
         allowed = answer.allowed;
         popupAllowed = answer.canShowAdBreakPopup;
         systemCause = answer.rejectionCause;
@@ -153,9 +162,11 @@ void AdSystemInterstitials::TryToShowInterstitial(const std::string& location, C
     ShowInterstitialAd({});
 }
 
-bool AdSystemInterstitials::CanShowAdBreakPopup(bool popupAllowed, bool providerReady, bool xPromoReady) const {
+bool AdSystemInterstitials::CanShowAdBreakPopup(bool popupAllowed, bool providerReady,
+                                                bool xPromoReady) const {
     if (!popupAllowed || !m_delegate || !m_delegate->GetAdBreakPopup()) return false;
-    return providerReady || (xPromoReady && m_xPromoManager && m_xPromoManager->IsInterstitialNoFillAllowed());
+    return providerReady ||
+           (xPromoReady && m_xPromoManager && m_xPromoManager->IsInterstitialNoFillAllowed());
 }
 
 void AdSystemInterstitials::ShowAdBreakPopup() {
@@ -177,13 +188,17 @@ void AdSystemInterstitials::ClearAdBreakPopup() {
 void AdSystemInterstitials::ShowInterstitialAd(std::string systemCause) {
     if (!m_requestOpen || m_source != Source::None) return;
     const bool canClear = m_delegate && m_delegate->GetInterstitialClearPrefab();
-    if (canClear && !m_clearPopupRoutine.IsRunning()) m_clearPopupRoutine = RunRoutine(ShowInterstitialClearPopUp());
+    if (canClear && !m_clearPopupRoutine.IsRunning())
+        m_clearPopupRoutine = RunRoutine(ShowInterstitialClearPopUp());
     CheckProbabilityForConsecutiveAd();
     std::string mediatorCause;
     std::string xPromoCause;
-    if (TryShowXPromoAd(false, xPromoCause)) m_source = Source::XPromo;
-    else if (TryShowProviderAd(mediatorCause)) m_source = Source::Provider;
-    else if (TryShowXPromoAd(true, xPromoCause)) m_source = Source::XPromo;
+    if (TryShowXPromoAd(false, xPromoCause))
+        m_source = Source::XPromo;
+    else if (TryShowProviderAd(mediatorCause))
+        m_source = Source::Provider;
+    else if (TryShowXPromoAd(true, xPromoCause))
+        m_source = Source::XPromo;
     if (m_source != Source::None) {
         SetAdShowing(true);
         return;
@@ -217,11 +232,13 @@ bool AdSystemInterstitials::TryShowXPromoAd(bool noFill, std::string& cause) {
         providerNoFill = true;
     } else {
         if (!m_xPromoManager->CanDisplayInterstitialAd(m_currentProviderInUse.get())) return false;
-        const auto data = m_currentProviderInUse ? m_currentProviderInUse->GetCoreInterstitialImpressionData() : std::nullopt;
+        const auto data = m_currentProviderInUse ? m_currentProviderInUse->GetCoreInterstitialImpressionData()
+                                                 : std::nullopt;
         adId = data ? data->AdUnitIdentifier : GenerateUniqueAdId("XPromoInt");
     }
-    m_xPromoManager->ShowInterstitialAd(adId, m_currentAdLocation, m_currentProviderInUse.get(), providerNoFill,
-                                        WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, true, GetWaterfallIndex()); }));
+    m_xPromoManager->ShowInterstitialAd(
+        adId, m_currentAdLocation, m_currentProviderInUse.get(), providerNoFill,
+        WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, true, GetWaterfallIndex()); }));
     return !m_xPromoManager->SimulationMode();
 }
 
@@ -231,7 +248,8 @@ bool AdSystemInterstitials::TryShowProviderAd(std::string& cause) {
         return false;
     }
     m_currentProviderInUse->ShowInterstitial(
-        m_currentAdLocation, WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, GetWaterfallIndex()); }));
+        m_currentAdLocation,
+        WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, GetWaterfallIndex()); }));
     return true;
 }
 
@@ -242,7 +260,8 @@ void AdSystemInterstitials::CheckProbabilityForConsecutiveAd() {
     std::shared_ptr<ZVGameSettings::GameSettings::InterstitialLocation> entry;
     if (adSettings->interstitialLocationSettings)
         for (const auto& candidate : *adSettings->interstitialLocationSettings)
-            if (candidate && candidate->location && candidate->location->find(m_currentAdLocation) != std::string::npos) {
+            if (candidate && candidate->location &&
+                candidate->location->find(m_currentAdLocation) != std::string::npos) {
                 entry = candidate;
                 break;
             }
@@ -270,8 +289,8 @@ eng::Routine AdSystemInterstitials::ShowInterstitialClearPopUp() {
     co_await eng::WaitRealSeconds(INTERSTITIAL_CLEAR_POP_UP_WAIT_TIME);
     if (!m_delegate || !m_requestOpen) co_return;
     const eng::Template prefab = m_delegate->GetInterstitialClearPrefab();
-    UI::ClearInterstitialPopUp* popup =
-        ZVCore::PopUpBase::ShowPopup<UI::ClearInterstitialPopUp>(prefab, ForThisRequest([this] { ClearInterstitialAd(); }));
+    UI::ClearInterstitialPopUp* popup = ZVCore::PopUpBase::ShowPopup<UI::ClearInterstitialPopUp>(
+        prefab, ForThisRequest([this] { ClearInterstitialAd(); }));
     if (popup) {
         m_clearInterstitialPopUp = *popup;
         co_return;
@@ -351,15 +370,29 @@ void AdSystemInterstitials::OnGameStarted() {
     m_gameStartedSubscribed = false;
 }
 
+namespace {
+constexpr const char* SPLASH_EVENT_NAME = "AdSystemInterstitials.TryShowSplashAd";
+} // namespace
+
+ZVCore::EventsQueue::Event AdSystemInterstitials::SplashEvent() {
+    const void* owner = this;
+    return ZVCore::EventsQueue::Event(owner, SPLASH_EVENT_NAME, [this, owner, alive = Lifetime()] {
+        if (!alive.expired()) {
+            TryShowSplashAd();
+            return;
+        }
+        if (ZVCore::EventsQueue* queue = StartupQueue())
+            queue->Unsubscribe(ZVCore::EventsQueue::Event(owner, SPLASH_EVENT_NAME, nullptr));
+    });
+}
+
 void AdSystemInterstitials::SubscribeSplash() {
     if (ZVCore::EventsQueue* queue = StartupQueue())
-        (void)queue->Subscribe(ZVCore::EventsQueue::Event::ForMethod(this, &AdSystemInterstitials::TryShowSplashAd),
-                               SPLASH_INTERSTITIAL_PRIORITY);
+        (void)queue->Subscribe(SplashEvent(), SPLASH_INTERSTITIAL_PRIORITY);
 }
 
 void AdSystemInterstitials::UnsubscribeSplash() {
-    if (ZVCore::EventsQueue* queue = StartupQueue())
-        queue->Unsubscribe(ZVCore::EventsQueue::Event::ForMethod(this, &AdSystemInterstitials::TryShowSplashAd));
+    if (ZVCore::EventsQueue* queue = StartupQueue()) queue->Unsubscribe(SplashEvent());
 }
 
 void AdSystemInterstitials::TryShowSplashAd() {
@@ -378,17 +411,19 @@ bool AdSystemInterstitials::CanShowSplashAd() {
     Umbrella::CoreAccess* core = Umbrella::Core();
     const ZVCore::UseStatsManager* stats = core ? core->GetUseStats() : nullptr;
     const std::int32_t boots = stats ? stats->GetNumberOfBoots() : 0;
-    if (splash.showEveryXBoots < 1 || splash.startShowingAfterBoots < 1 || boots < splash.startShowingAfterBoots ||
-        boots % splash.showEveryXBoots != 0)
+    if (splash.showEveryXBoots < 1 || splash.startShowingAfterBoots < 1 ||
+        boots < splash.startShowingAfterBoots || boots % splash.showEveryXBoots != 0)
         return false;
     if (!CanShowInterstitial(SPLASH_INTERSTITIAL_LOCATION, true)) return false;
-    const AdsProviderPtr provider = m_providersWaterfall ? m_providersWaterfall->GetWinningProviderToUse() : nullptr;
+    const AdsProviderPtr provider =
+        m_providersWaterfall ? m_providersWaterfall->GetWinningProviderToUse() : nullptr;
     return provider && provider->IsInterstitialReady();
 }
 
 bool AdSystemInterstitials::CanShowInterstitial(const std::string& location, bool skipCoolDown) {
     if (!m_adsEnabled || !m_adsCoolDownManager) return false;
-    return m_adsCoolDownManager->CanShowInterstitialAtLocation(location, m_showConsecutiveAd, 0.0, false, skipCoolDown)
+    return m_adsCoolDownManager
+        ->CanShowInterstitialAtLocation(location, m_showConsecutiveAd, 0.0, false, skipCoolDown)
         .allowed;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scenes/Template.hpp"
 #include "kit/ZVAds/AdSystemBase.hpp"
 #include "kit/ZVAds/Pacing/AdsCoolDown.hpp"
+#include "kit/ZVCore/Events/EventsQueue.hpp"
 
 #include <functional>
 #include <memory>
@@ -47,8 +48,8 @@ public:
     void AdClickedEvent(bool isXPromoAd);
 
     void InitialiseProviders(const AdsProviderList& adsProvider) override;
-    [[nodiscard]] const std::optional<std::vector<std::string>>&
-    GetWaterfallFromAdsPlacementProvider(const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
+    [[nodiscard]] const std::optional<std::vector<std::string>>& GetWaterfallFromAdsPlacementProvider(
+        const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
         return placement.interstitial;
     }
     void DealProviderAd() override;
@@ -59,7 +60,9 @@ public:
     void TryShowSplashAd();
     [[nodiscard]] bool CanShowSplashAd();
 
-    [[nodiscard]] bool HasPendingRequest() const noexcept { return static_cast<bool>(m_adCallback) || m_requestOpen; }
+    [[nodiscard]] bool HasPendingRequest() const noexcept {
+        return static_cast<bool>(m_adCallback) || m_requestOpen;
+    }
     [[nodiscard]] AdsCoolDownManager* CoolDownManager() const noexcept { return m_adsCoolDownManager.get(); }
     [[nodiscard]] bool ShowConsecutiveAd() const noexcept { return m_showConsecutiveAd; }
 
@@ -81,6 +84,9 @@ private:
     void OnGameStarted();
     void SubscribeSplash();
     void UnsubscribeSplash();
+    // The queue entry: it runs the splash attempt while the system lives, and only takes itself off the
+    // queue once the system is gone (the queue may outlive it, or go first).
+    [[nodiscard]] ZVCore::EventsQueue::Event SplashEvent();
     void HandleProviderLoadFailed(const std::string& error);
     void HandleShowFailed(Source source);
     void HandleStarted(Source source);

@@ -18,7 +18,8 @@ AdSystemRewardVideos::~AdSystemRewardVideos() {
     if (m_requestOpen && m_source != Source::None) SetAdShowing(false);
 }
 
-void AdSystemRewardVideos::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager, IDelegate* del) {
+void AdSystemRewardVideos::Initialise(const AdsProviderList& adsProvider, XPromoAdSource* xPromoManager,
+                                      IDelegate* del) {
     AdSystemBase::Initialise(adsProvider, xPromoManager);
     InitialiseProviders(adsProvider);
     m_delegate = del;
@@ -35,7 +36,8 @@ void AdSystemRewardVideos::Initialise(const AdsProviderList& adsProvider, XPromo
     Listen(XPromoAdEvents::RewardStarted, [this] {
         if (!IsXPromoSimulationMode()) HandleStarted(Source::XPromo);
     });
-    Listen(XPromoAdEvents::RewardShowFailed, [this](const std::string&) { HandleShowFailed(Source::XPromo, 0); });
+    Listen(XPromoAdEvents::RewardShowFailed,
+           [this](const std::string&) { HandleShowFailed(Source::XPromo, 0); });
     Listen(XPromoAdEvents::RewardRewarded, [this] { HandleRewarded(Source::XPromo); });
     Listen(XPromoAdEvents::RewardSkipped, [this] { HandleSkipped(Source::XPromo); });
     Listen(XPromoAdEvents::RewardClicked, [this] { SendSelvarAdEvent(AdInteraction::CLICKED, true, 0); });
@@ -61,7 +63,8 @@ void AdSystemRewardVideos::SetAdUniqueIDToSchema(bool isXPromoAd, AdSchema& adSc
         return;
     }
     if (!m_currentProviderInUse) return;
-    if (const auto data = m_currentProviderInUse->GetCoreRewardImpressionData()) adSchema.SetAdUniqueID(data->AdUnitIdentifier);
+    if (const auto data = m_currentProviderInUse->GetCoreRewardImpressionData())
+        adSchema.SetAdUniqueID(data->AdUnitIdentifier);
 }
 
 void AdSystemRewardVideos::AdClickedEvent(bool isXPromoAd) {
@@ -89,9 +92,12 @@ void AdSystemRewardVideos::ShowRewardAd(const std::string& location, Callback on
 
     std::string mediatorCause;
     std::string xPromoCause;
-    if (TryShowXPromoAd(false, xPromoCause)) m_source = Source::XPromo;
-    else if (TryShowProviderAd(mediatorCause)) m_source = Source::Provider;
-    else if (TryShowXPromoAd(true, xPromoCause)) m_source = Source::XPromo;
+    if (TryShowXPromoAd(false, xPromoCause))
+        m_source = Source::XPromo;
+    else if (TryShowProviderAd(mediatorCause))
+        m_source = Source::Provider;
+    else if (TryShowXPromoAd(true, xPromoCause))
+        m_source = Source::XPromo;
     if (m_source != Source::None) {
         SetAdShowing(true);
         return;
@@ -103,7 +109,8 @@ void AdSystemRewardVideos::ShowRewardAd(const std::string& location, Callback on
 
 void AdSystemRewardVideos::ShowRewardAdBlocker() {
     const auto adSettings = CurrentAdSettings();
-    if (!adSettings || !adSettings->rewardAdBlockerSettings || !adSettings->rewardAdBlockerSettings->enabled) return;
+    if (!adSettings || !adSettings->rewardAdBlockerSettings || !adSettings->rewardAdBlockerSettings->enabled)
+        return;
     if (!m_delegate) return;
     const eng::Template prefab = m_delegate->GetRewardAdBlocker();
     if (!prefab) return;
@@ -127,8 +134,10 @@ void AdSystemRewardVideos::RemoveBlocker() {
 void AdSystemRewardVideos::UpdateBlocker(bool failedAttempt) {
     UI::RewardAdBlocker* blocker = m_rewardAdBlocker.Get();
     if (!blocker) return;
-    if (failedAttempt) blocker->AdShowFailed();
-    else blocker->AdLoaded();
+    if (failedAttempt)
+        blocker->AdShowFailed();
+    else
+        blocker->AdLoaded();
     if (blocker->IsFinished() && m_source == Source::None) {
         // Its last attempt was answered without an ad: the request fails.
         RemoveBlocker();
@@ -161,7 +170,8 @@ bool AdSystemRewardVideos::TryShowXPromoAd(bool noFill, std::string& cause) {
         providerNoFill = true;
     } else {
         if (!m_xPromoManager->CanDisplayRewardAd(m_currentProviderInUse.get())) return false;
-        const auto data = m_currentProviderInUse ? m_currentProviderInUse->GetCoreRewardImpressionData() : std::nullopt;
+        const auto data =
+            m_currentProviderInUse ? m_currentProviderInUse->GetCoreRewardImpressionData() : std::nullopt;
         adId = data ? data->AdUnitIdentifier : GenerateUniqueAdId("XPromoRV");
     }
     m_xPromoManager->ShowRewardAd(adId, m_currentAdLocation, m_currentProviderInUse.get(), providerNoFill,
@@ -174,13 +184,14 @@ bool AdSystemRewardVideos::TryShowProviderAd(std::string& cause) {
         cause = "NO_FILL";
         return false;
     }
-    m_currentProviderInUse->ShowRewardedVideo(m_currentAdLocation,
-                                              WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, 0); }));
+    m_currentProviderInUse->ShowRewardedVideo(
+        m_currentAdLocation, WhileAlive([this] { SendSelvarAdEvent(AdInteraction::SHOWN, false, 0); }));
     return true;
 }
 
 void AdSystemRewardVideos::RetryRewardVideo() {
-    if (m_currentAdLocation.empty() || !m_currentProviderInUse || !m_requestOpen || m_source != Source::None) return;
+    if (m_currentAdLocation.empty() || !m_currentProviderInUse || !m_requestOpen || m_source != Source::None)
+        return;
     if (m_currentProviderInUse->IsRewardedVideoAvailable(m_currentAdLocation)) {
         m_source = Source::Provider;
         SetAdShowing(true);
@@ -256,8 +267,10 @@ void AdSystemRewardVideos::HandleShowFailed(Source source, int code) {
     }
     if (!IsCurrent(source)) {
         // A retry that found no video answers the blocker's outstanding attempt.
-        if (m_requestOpen && m_source == Source::None) UpdateBlocker(true);
-        else AdsWarning("a rewarded-video show failure arrived with no such video showing; ignored");
+        if (m_requestOpen && m_source == Source::None)
+            UpdateBlocker(true);
+        else
+            AdsWarning("a rewarded-video show failure arrived with no such video showing; ignored");
         return;
     }
     SendSelvarAdEvent(AdInteraction::FAILED, source == Source::XPromo, 0);

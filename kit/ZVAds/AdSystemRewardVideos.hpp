@@ -48,8 +48,8 @@ public:
     void AdClickedEvent(bool isXPromoAd);
 
     void InitialiseProviders(const AdsProviderList& adsProvider) override;
-    [[nodiscard]] const std::optional<std::vector<std::string>>&
-    GetWaterfallFromAdsPlacementProvider(const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
+    [[nodiscard]] const std::optional<std::vector<std::string>>& GetWaterfallFromAdsPlacementProvider(
+        const ZVGameSettings::GameSettings::AdPlacementProviderWaterfall& placement) const override {
         return placement.reward;
     }
     void DealProviderAd() override;

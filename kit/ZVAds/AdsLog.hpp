@@ -17,8 +17,8 @@ inline void AdsError(std::string_view message) {
 }
 
 // Runs a caller's callback; an exception it throws is written to the error log and the flow goes on.
-template <class... Args> void InvokeGuarded(std::string_view what, const std::function<void(Args...)>& callback,
-                                            Args... args) {
+template <class... Args>
+void InvokeGuarded(std::string_view what, const std::function<void(Args...)>& callback, Args... args) {
     if (!callback) return;
     try {
         callback(args...);

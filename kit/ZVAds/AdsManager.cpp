@@ -64,7 +64,8 @@ void AdsManager::GetAdSystemProvider(AdSystemBase& adSystem,
             provider->Init(&Owner());
         }
         if (providers.empty())
-            AdsWarning("no provider the settings name for " + adSystem.SystemName() + " exists; it shows no ads");
+            AdsWarning("no provider the settings name for " + adSystem.SystemName() +
+                       " exists; it shows no ads");
         receiver(providers);
     });
 }
@@ -99,7 +100,8 @@ bool AdsManager::CanShowInterstitial(std::string_view location, bool skipCoolDow
     return m_intsSystem && m_intsSystem->CanShowInterstitial(std::string(location), skipCoolDown);
 }
 
-void AdsManager::TryToShowInterstitial(std::string_view location, std::function<void()> finished, bool skipCoolDown) {
+void AdsManager::TryToShowInterstitial(std::string_view location, std::function<void()> finished,
+                                       bool skipCoolDown) {
     if (!m_intsSystem) {
         AdsWarning("an interstitial was asked for before the ads were initialised; answered at once");
         InvokeGuarded<>("interstitial", finished);

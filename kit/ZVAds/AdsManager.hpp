@@ -35,7 +35,8 @@ public:
     ~AdsManager() override;
 
     void Initialise(AdsInterface* rewardedVideoDelegate, AdsInterface* interstitialDelegate,
-                    AdsInterface* bannerDelegate, AdsInterface* nativeAdDelegate, XPromoAdSource* xPromoManager);
+                    AdsInterface* bannerDelegate, AdsInterface* nativeAdDelegate,
+                    XPromoAdSource* xPromoManager);
     void CoreInitialisationCompleted();
     void DoOnApplicationPause(bool paused);
 
@@ -51,7 +52,8 @@ public:
     void SetBannerSize(BannerSize size);
     void SetBannerPosition(BannerPosition pos);
     void SetBannerBackgroundColor(const eng::Colour& colour);
-    void ShowNativeAd(std::string_view location, const std::any& nativeObject, std::function<void()> onAdShowCompleted);
+    void ShowNativeAd(std::string_view location, const std::any& nativeObject,
+                      std::function<void()> onAdShowCompleted);
     void SetAdsEnabled(bool enabled);
     // The consent event's handler: every provider hears it; one that throws does not stop the others.
     void SetConsent(bool canTrack);
@@ -74,7 +76,8 @@ protected:
     AdsProviderList m_providersToUse;
 
 private:
-    void GetAdSystemProvider(AdSystemBase& adSystem, const std::function<void(const AdsProviderList&)>& receiver);
+    void GetAdSystemProvider(AdSystemBase& adSystem,
+                             const std::function<void(const AdsProviderList&)>& receiver);
 
     std::unique_ptr<AdSystemInterstitials> m_intsSystem;
     std::unique_ptr<AdSystemRewardVideos> m_rvsSystem;

@@ -4,33 +4,57 @@
 
 namespace ZVAds {
 
-eng::Event<> AdsProviderBase::OnInterstitialAdReadyEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdReadyEvent"};
-eng::Event<> AdsProviderBase::OnInterstitialAdLoadEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdLoadEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdLoadFailedEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdLoadFailedEvent"};
-eng::Event<> AdsProviderBase::OnInterstitialAdShowSucceededEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdShowSucceededEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdShowFailedEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdShowFailedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdClickedEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdClickedEvent"};
-eng::Event<const CoreAdImpressionData&> AdsProviderBase::OnInterstitialAdStartedEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdStartedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdFinishedEvent{eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdFinishedEvent"};
+eng::Event<> AdsProviderBase::OnInterstitialAdReadyEvent{eng::STATIC_HUB,
+                                                         "AdsProviderBase.OnInterstitialAdReadyEvent"};
+eng::Event<> AdsProviderBase::OnInterstitialAdLoadEvent{eng::STATIC_HUB,
+                                                        "AdsProviderBase.OnInterstitialAdLoadEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdLoadFailedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdLoadFailedEvent"};
+eng::Event<> AdsProviderBase::OnInterstitialAdShowSucceededEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdShowSucceededEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdShowFailedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdShowFailedEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdClickedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdClickedEvent"};
+eng::Event<const CoreAdImpressionData&> AdsProviderBase::OnInterstitialAdStartedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdStartedEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnInterstitialAdFinishedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnInterstitialAdFinishedEvent"};
 eng::Event<> AdsProviderBase::OnBannerAdLoadedEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdLoadedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnBannerAdLoadFailedEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdLoadFailedEvent"};
-eng::Event<> AdsProviderBase::OnBannerAdClickedEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdClickedEvent"};
-eng::Event<> AdsProviderBase::OnBannerAdScreenPresentedEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdScreenPresentedEvent"};
-eng::Event<> AdsProviderBase::OnBannerAdScreenDismissedEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdScreenDismissedEvent"};
-eng::Event<> AdsProviderBase::OnBannerAdLeftApplicationEvent{eng::STATIC_HUB, "AdsProviderBase.OnBannerAdLeftApplicationEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnBannerAdLoadFailedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnBannerAdLoadFailedEvent"};
+eng::Event<> AdsProviderBase::OnBannerAdClickedEvent{eng::STATIC_HUB,
+                                                     "AdsProviderBase.OnBannerAdClickedEvent"};
+eng::Event<> AdsProviderBase::OnBannerAdScreenPresentedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnBannerAdScreenPresentedEvent"};
+eng::Event<> AdsProviderBase::OnBannerAdScreenDismissedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnBannerAdScreenDismissedEvent"};
+eng::Event<> AdsProviderBase::OnBannerAdLeftApplicationEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnBannerAdLeftApplicationEvent"};
 eng::Event<> AdsProviderBase::OnRewardedAdLoadEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedAdLoadEvent"};
-eng::Event<> AdsProviderBase::OnRewardedVideoAdLoadedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdLoadedEvent"};
-eng::Event<const CoreAdImpressionData&> AdsProviderBase::OnRewardedVideoAdStartedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdStartedEvent"};
-eng::Event<> AdsProviderBase::OnRewardedVideoAdRewardedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdRewardedEvent"};
-eng::Event<int, const std::string&> AdsProviderBase::OnRewardedVideoAdShowFailedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdShowFailedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnRewardedVideoAdClickedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdClickedEvent"};
-eng::Event<> AdsProviderBase::OnRewardedVideoAdSkippedEvent{eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdSkippedEvent"};
+eng::Event<> AdsProviderBase::OnRewardedVideoAdLoadedEvent{eng::STATIC_HUB,
+                                                           "AdsProviderBase.OnRewardedVideoAdLoadedEvent"};
+eng::Event<const CoreAdImpressionData&> AdsProviderBase::OnRewardedVideoAdStartedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdStartedEvent"};
+eng::Event<> AdsProviderBase::OnRewardedVideoAdRewardedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdRewardedEvent"};
+eng::Event<int, const std::string&> AdsProviderBase::OnRewardedVideoAdShowFailedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdShowFailedEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnRewardedVideoAdClickedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnRewardedVideoAdClickedEvent"};
+eng::Event<> AdsProviderBase::OnRewardedVideoAdSkippedEvent{eng::STATIC_HUB,
+                                                            "AdsProviderBase.OnRewardedVideoAdSkippedEvent"};
 eng::Event<> AdsProviderBase::OnNativeAdLoadedEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdLoadedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnNativeAdLoadFailedEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdLoadFailedEvent"};
-eng::Event<> AdsProviderBase::OnNativeAdShowSucceededEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdShowSucceededEvent"};
-eng::Event<> AdsProviderBase::OnNativeAdClickedEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdClickedEvent"};
-eng::Event<> AdsProviderBase::OnNativeAdStartedEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdStartedEvent"};
-eng::Event<const std::string&> AdsProviderBase::OnNativeAdFinishedEvent{eng::STATIC_HUB, "AdsProviderBase.OnNativeAdFinishedEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnNativeAdLoadFailedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnNativeAdLoadFailedEvent"};
+eng::Event<> AdsProviderBase::OnNativeAdShowSucceededEvent{eng::STATIC_HUB,
+                                                           "AdsProviderBase.OnNativeAdShowSucceededEvent"};
+eng::Event<> AdsProviderBase::OnNativeAdClickedEvent{eng::STATIC_HUB,
+                                                     "AdsProviderBase.OnNativeAdClickedEvent"};
+eng::Event<> AdsProviderBase::OnNativeAdStartedEvent{eng::STATIC_HUB,
+                                                     "AdsProviderBase.OnNativeAdStartedEvent"};
+eng::Event<const std::string&> AdsProviderBase::OnNativeAdFinishedEvent{
+    eng::STATIC_HUB, "AdsProviderBase.OnNativeAdFinishedEvent"};
 
 void AdsProviderBase::OnInterstitialAdReady() {
     OnInterstitialAdReadyEvent.Raise();

@@ -44,7 +44,9 @@ public:
     virtual void DealNatives() { m_providingNative = true; }
     // `adShowCalledCallback` (may be empty) runs when the provider puts the ad on screen.
     virtual void ShowInterstitial(std::string_view /*location*/, ShownCallback /*adShowCalledCallback*/) {}
-    [[nodiscard]] virtual bool IsInterstitialPlacementCapped(std::string_view /*location*/) const { return false; }
+    [[nodiscard]] virtual bool IsInterstitialPlacementCapped(std::string_view /*location*/) const {
+        return false;
+    }
     [[nodiscard]] virtual bool IsRewardedVideoAvailable(std::string_view /*location*/) const { return true; }
     virtual void ShowRewardedVideo(std::string_view /*location*/, ShownCallback /*adShowCalledCallback*/) {}
     virtual void OnApplicationPause(bool /*isPaused*/) {}
@@ -66,7 +68,8 @@ public:
     // The unique name the settings' provider lists use.
     [[nodiscard]] virtual std::string GetProviderName() const = 0;
     virtual void ClearInterstitial() = 0;
-    [[nodiscard]] virtual std::optional<CoreMediatorImpressionData> GetCoreInterstitialImpressionData() const = 0;
+    [[nodiscard]] virtual std::optional<CoreMediatorImpressionData>
+    GetCoreInterstitialImpressionData() const = 0;
     [[nodiscard]] virtual std::optional<CoreMediatorImpressionData> GetCoreRewardImpressionData() const = 0;
     [[nodiscard]] virtual std::optional<CoreMediatorImpressionData> GetCoreBannerImpressionData() const = 0;
     [[nodiscard]] virtual std::optional<CoreMediatorImpressionData> GetCoreNativeImpressionData() const = 0;
@@ -81,7 +84,8 @@ public:
     [[nodiscard]] bool IsProvidingNative() const noexcept { return m_providingNative; }
 
     // Equal names; a missing provider has no name, and two missing ones match.
-    [[nodiscard]] static bool DoProvidersNamesMatch(const AdsProviderBase* first, const AdsProviderBase* second);
+    [[nodiscard]] static bool DoProvidersNamesMatch(const AdsProviderBase* first,
+                                                    const AdsProviderBase* second);
     // One instance of every concrete provider class of the program.
     [[nodiscard]] static std::vector<std::shared_ptr<AdsProviderBase>> GetAllProjectProviders();
 

@@ -120,16 +120,18 @@ AdsProviderPtr AdsProviderWaterfallBase::RunnerUp(const AdsProviderBase* winner)
 }
 
 void AdsProviderWaterfallBase::SetCompetitorsBidAndData(AdsProviderBase& selected,
-                                                       const AdsProviderBase* runnerUp) const {
+                                                        const AdsProviderBase* runnerUp) const {
     const std::optional<double> runnerUpRevenue = ReadyRevenue(runnerUp);
     CoreCompetitorImpressionData data =
-        runnerUpRevenue ? GetCompetitorData(runnerUpRevenue, runnerUp->GetProviderName(), GetAllCompetitorsJson())
-                        : GetCompetitorData(std::nullopt, "", GetAllCompetitorsJson());
+        runnerUpRevenue
+            ? GetCompetitorData(runnerUpRevenue, runnerUp->GetProviderName(), GetAllCompetitorsJson())
+            : GetCompetitorData(std::nullopt, "", GetAllCompetitorsJson());
     SetCompetitorData(data, selected);
 }
 
 CoreCompetitorImpressionData
-AdsProviderWaterfallBase::GetCompetitorData(std::optional<double> competitorBestBid, std::string competitorName,
+AdsProviderWaterfallBase::GetCompetitorData(std::optional<double> competitorBestBid,
+                                            std::string competitorName,
                                             std::optional<std::string> allCompetitorsAuctionResultJson) {
     return CoreCompetitorImpressionData{competitorBestBid, std::move(competitorName),
                                         std::move(allCompetitorsAuctionResultJson)};
@@ -154,8 +156,9 @@ std::optional<std::string> AdsProviderWaterfallBase::GetAllCompetitorsJson() con
             table.Set(name, Value(json));
             ++counter;
         } else if (totalLength > cap) {
-            table.Set(name + std::to_string(counter), Value("{\"Error\": \"Json Size Too Big, Size: " +
-                                                            std::to_string(totalLength) + " For " + name + "\"}"));
+            table.Set(name + std::to_string(counter),
+                      Value("{\"Error\": \"Json Size Too Big, Size: " + std::to_string(totalLength) +
+                            " For " + name + "\"}"));
         }
     }
     if (totalLength < 1) return std::nullopt;
@@ -208,7 +211,8 @@ void AdsProviderChecker::GetAvailableProvider(std::vector<std::string> providers
 }
 
 void AdsProviderChecker::InitialiseProviders() {
-    if (!m_availableProvidersInProject) m_availableProvidersInProject = AdsProviderBase::GetAllProjectProviders();
+    if (!m_availableProvidersInProject)
+        m_availableProvidersInProject = AdsProviderBase::GetAllProjectProviders();
     for (const std::string& name : m_providers) {
         AdsProviderPtr found;
         for (const AdsProviderPtr& provider : *m_availableProvidersInProject) {

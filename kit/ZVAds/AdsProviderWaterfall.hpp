@@ -40,7 +40,8 @@ public:
     // Every provider's impression JSON nested under its mediator name; none when no provider has any.
     [[nodiscard]] std::optional<std::string> GetAllCompetitorsJson() const;
 
-    [[nodiscard]] std::optional<CoreMediatorImpressionData> GetCoreImpressionData(const AdsProviderBase* provider) const;
+    [[nodiscard]] std::optional<CoreMediatorImpressionData>
+    GetCoreImpressionData(const AdsProviderBase* provider) const;
     void SetCompetitorData(const CoreCompetitorImpressionData& data, AdsProviderBase& selectedProvider) const;
     [[nodiscard]] std::string_view GetWaterfallTypeNameForDebugLogs() const noexcept;
     [[nodiscard]] AdFormat Format() const noexcept { return m_format; }

@@ -33,8 +33,10 @@ void SentrixAdsTracker::SentrixAdWatchedEvent() {
     count = core->GetInt(ZVCore::BucketAds::CUSTOM_SENTRIX_AD, 0) + 1;
     if (count % 5 == 0) {
         const std::string name = "ads_watched_" + std::to_string(count);
-        if (Sink()) Sink()(name);
-        else eng::Log(eng::LogLevel::Info, "ads", "crash-report event " + name);
+        if (Sink())
+            Sink()(name);
+        else
+            eng::Log(eng::LogLevel::Info, "ads", "crash-report event " + name);
     }
     core->SetInt(ZVCore::BucketAds::CUSTOM_SENTRIX_AD, count);
 }

@@ -26,14 +26,17 @@ public:
     [[nodiscard]] virtual bool IsInterstitialNoFillAllowed() const { return false; }
     [[nodiscard]] virtual bool IsRewardNoFillAllowed() const { return false; }
     // Whether the cross-promotion ad beats the provider's waiting one.
-    [[nodiscard]] virtual bool CanDisplayInterstitialAd(const AdsProviderBase* /*provider*/) const { return false; }
+    [[nodiscard]] virtual bool CanDisplayInterstitialAd(const AdsProviderBase* /*provider*/) const {
+        return false;
+    }
     [[nodiscard]] virtual bool CanDisplayRewardAd(const AdsProviderBase* /*provider*/) const { return false; }
     // `shown` runs when the ad is on screen.
     virtual void ShowInterstitialAd(const std::string& /*adUniqueId*/, const std::string& /*adLocation*/,
                                     const AdsProviderBase* /*provider*/, bool /*providerNoFill*/,
                                     ShownCallback /*shown*/) {}
     virtual void ShowRewardAd(const std::string& /*adUniqueId*/, const std::string& /*adLocation*/,
-                              const AdsProviderBase* /*provider*/, bool /*providerNoFill*/, ShownCallback /*shown*/) {}
+                              const AdsProviderBase* /*provider*/, bool /*providerNoFill*/,
+                              ShownCallback /*shown*/) {}
     [[nodiscard]] virtual bool SimulationMode() const { return false; }
     [[nodiscard]] virtual std::string GetDisplayingInterstitialAdId() const { return {}; }
     [[nodiscard]] virtual std::string GetDisplayingRewardAdId() const { return {}; }
