@@ -377,8 +377,9 @@ constexpr const char* SPLASH_EVENT_NAME = "AdSystemInterstitials.TryShowSplashAd
 ZVCore::EventsQueue::Event AdSystemInterstitials::SplashEvent() {
     const void* owner = this;
     return ZVCore::EventsQueue::Event(owner, SPLASH_EVENT_NAME, [this, owner, alive = Lifetime()] {
+        // The attempt waits for the next frame: the queue may run this while the program tears down.
         if (!alive.expired()) {
-            TryShowSplashAd();
+            m_splashAttemptDue = true;
             return;
         }
         if (ZVCore::EventsQueue* queue = StartupQueue())
@@ -393,6 +394,10 @@ void AdSystemInterstitials::SubscribeSplash() {
 
 void AdSystemInterstitials::UnsubscribeSplash() {
     if (ZVCore::EventsQueue* queue = StartupQueue()) queue->Unsubscribe(SplashEvent());
+}
+
+void AdSystemInterstitials::Update() {
+    if (std::exchange(m_splashAttemptDue, false)) TryShowSplashAd();
 }
 
 void AdSystemInterstitials::TryShowSplashAd() {

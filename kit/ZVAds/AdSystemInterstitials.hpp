@@ -58,6 +58,8 @@ public:
 
     // The splash attempt run by the start-up popup queue.
     void TryShowSplashAd();
+    // Every frame (the ads manager's update): a splash attempt the queue asked for runs here.
+    void Update();
     [[nodiscard]] bool CanShowSplashAd();
 
     [[nodiscard]] bool HasPendingRequest() const noexcept {
@@ -114,6 +116,7 @@ private:
     bool m_startAnnounced = false;
     bool m_endAnnounced = false;
     bool m_gameStartedSubscribed = false;
+    bool m_splashAttemptDue = false;
 };
 
 } // namespace ZVAds

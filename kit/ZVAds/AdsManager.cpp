@@ -81,6 +81,7 @@ void AdsManager::DoOnApplicationPause(bool paused) {
 }
 
 void AdsManager::OnUpdate() {
+    if (m_intsSystem) m_intsSystem->Update();
     const float dt = eng::Time::UnscaledDeltaTime();
     for (const AdsProviderPtr& provider : m_providersToUse)
         provider->Update(dt);
