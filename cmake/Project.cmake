@@ -24,8 +24,11 @@ endif()
 
 # Fuzz builds instrument every library, so the fuzzers see the coverage of the code they drive.
 if(DRAVOLK_FUZZ)
-  target_compile_options(dravolk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
-  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
+  # clang 14's function check cannot describe split coroutine frames, so every file with a coroutine
+  # would fail to build with it.
+  target_compile_options(dravolk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize=function)
+  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined -fno-sanitize=function)
 endif()
 
 # dravolk_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
@@ -95,7 +98,7 @@ endfunction()
 set(DRAVOLK_KIT_LAYERS ZVCore ZVServer ZVGameSettings ZVLocalisation ZVAudio ZVHaptics ZVAnalytics ZVGDPR
   ZVAttribution ZVGameCore ZVUserInterface ZVRating ZVMarket ZVGameplay ZVAds ZVXPromo ZVCrossPromotion)
 set(DRAVOLK_ENGINE_LIBS eng_core eng_routines eng_scenes eng_storage eng_net eng_codec eng_events
-  eng_device eng_render eng_ui eng_animation eng_audio eng_physics eng_sdk)
+  eng_device eng_render eng_ui eng_animation eng_camera eng_timeline eng_audio eng_physics eng_sdk)
 
 function(dravolk_kit_target_name ns out)
   string(REGEX REPLACE "^ZV" "" name ${ns})

@@ -5,11 +5,26 @@
 #include "engine/host/detail/FrameDrawing.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Offscreen.hpp"
+#include "engine/time/Clock.hpp"
+#include "engine/time/Time.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace eng {
+
+namespace {
+
+// Null clock: the engine's virtual one.
+EngineOptions MakeEngineOptions(const HostOptions& options) {
+    EngineOptions engineOptions;
+    if (!options.fast) engineOptions.clock = std::make_unique<RealClock>();
+    return engineOptions;
+}
+
+} // namespace
 
 struct HeadlessHost::Drawing {
     OffscreenRenderer target;
@@ -19,7 +34,7 @@ struct HeadlessHost::Drawing {
 HeadlessHost::HeadlessHost(HostOptions options, double frameDt)
     : m_options(std::move(options)),
       m_dt(std::isfinite(frameDt) && frameDt > 0.0 ? frameDt : DEFAULT_FRAME_DT),
-      m_engine(std::make_unique<Engine>()) {}
+      m_engine(std::make_unique<Engine>(MakeEngineOptions(m_options))) {}
 
 HeadlessHost::~HeadlessHost() {
     m_drawing.reset();
@@ -50,14 +65,31 @@ HostRunResult HeadlessHost::Run() {
     const bool drawEveryFrame = m_options.frames <= 0;
     if (m_drawing) m_drawing->frames->SetEnabled(drawEveryFrame);
 
+    auto nextFrame = std::chrono::steady_clock::now();
     while (m_options.frames <= 0 || result.frames < m_options.frames) {
         if (m_drawing && !drawEveryFrame && result.frames == m_options.frames - 1)
             m_drawing->frames->SetEnabled(true);
-        m_engine->RunFrame(m_dt);
+        if (m_options.fast) {
+            m_engine->RunFrame(m_dt);
+        } else {
+            m_engine->RunFrame();
+        }
         ++result.frames;
         if (m_engine->QuitRequested()) {
             result.quit = true;
             break;
+        }
+        if (!m_options.fast) {
+            const int fps = Time::TargetFrameRate();
+            const double period = fps > 0 ? 1.0 / fps : m_dt;
+            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(period));
+            const auto now = std::chrono::steady_clock::now();
+            // A slow frame is not made up for by a burst of short ones.
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
         }
     }
 

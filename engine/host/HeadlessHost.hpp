@@ -1,6 +1,8 @@
-// Runs an Engine on a virtual clock at a fixed frame dt, as fast as the CPU allows, for a number of frames
-// or until the game quits. Draws nothing, except the last frame when a screenshot is asked for: then it
-// opens an offscreen GL context for it. Needs eng_core, eng_render and eng_ui.
+// Runs an Engine without a window for a number of frames or until the game quits. By default on the real
+// clock, one frame per frame dt (or per the frame-rate target) with the device epoch on the system clock,
+// as a device would run; with `fast`, on a virtual clock at a fixed frame dt as fast as the CPU allows.
+// Draws nothing, except the last frame when a screenshot is asked for: then it opens an offscreen GL
+// context for it. Needs eng_core, eng_render and eng_ui.
 #pragma once
 
 #include "engine/core/Engine.hpp"
@@ -15,7 +17,7 @@ class HeadlessHost {
 public:
     static constexpr double DEFAULT_FRAME_DT = 1.0 / 60.0;
 
-    // Makes the engine (the one engine of the process while the host lives). Only frames and
+    // Makes the engine (the one engine of the process while the host lives). Only fast, frames and
     // screenshotPath of the options matter here; ApplyHostOptions does the rest.
     explicit HeadlessHost(HostOptions options, double frameDt = DEFAULT_FRAME_DT);
     ~HeadlessHost();

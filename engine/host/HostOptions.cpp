@@ -32,7 +32,8 @@ std::string HostUsage(std::string_view program) {
     std::string usage = "usage: ";
     usage += program.empty() ? "dravolk" : program;
     usage += " [options]\n"
-             "  --headless         run without a window on a virtual clock, as fast as possible\n"
+             "  --headless         run without a window, frames paced in real time\n"
+             "  --fast             run headless on a virtual clock, as fast as possible\n"
              "  --frames N         stop after N frames (default: when the game quits)\n"
              "  --screenshot FILE  save the last frame as a PNG\n"
              "  --seed N           seed for the random generator\n"
@@ -59,6 +60,9 @@ HostArgsResult ParseHostArgs(int argc, const char* const* argv) {
             if (inlineValue) return Failure(program, std::string(arg) + " takes no value");
             if (arg == "--headless") {
                 options.headless = true;
+            } else if (arg == "--fast") {
+                options.headless = true;
+                options.fast = true;
             } else if (arg == "--verbose") {
                 options.verbose = true;
             } else if (arg == "--help" || arg == "-h") {

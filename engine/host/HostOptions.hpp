@@ -1,5 +1,6 @@
-// What the app's command line says about how to run: headless or in a window, how many frames, a
-// screenshot, the random seed, the data folder, a device profile file, verbose logging. Needs eng_core,
+// What the app's command line says about how to run: headless or in a window, on the real clock or as
+// fast as possible, how many frames, a screenshot, the random seed, the data folder, a device profile
+// file, verbose logging. Needs eng_core,
 // eng_device and eng_storage (ApplyHostOptions).
 #pragma once
 
@@ -12,6 +13,9 @@ namespace eng {
 
 struct HostOptions {
     bool headless = false;
+    // Headless on a virtual clock, as fast as the machine allows (the device epoch follows it); otherwise
+    // frames are paced in real time with the device epoch on the real clock.
+    bool fast = false;
     int frames = 0; // 0: until the game quits
     std::string screenshotPath;
     std::optional<std::uint32_t> seed;
@@ -26,7 +30,8 @@ struct HostArgsResult {
     std::string error; // the problem followed by the usage text
 };
 
-// Flags: --headless, --frames N, --data-dir DIR, --device FILE, --screenshot FILE, --seed N, --verbose,
+// Flags: --headless, --fast, --frames N, --data-dir DIR, --device FILE, --screenshot FILE, --seed N,
+// --verbose,
 // --help; a value may also follow '=' (--frames=10). Unknown flags, stray words, missing or bad values
 // are errors.
 [[nodiscard]] HostArgsResult ParseHostArgs(int argc, const char* const* argv);

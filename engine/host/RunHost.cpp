@@ -22,7 +22,7 @@ template <class Host> int RunOn(Host& host, const HostBoot& boot) {
 
 int RunHost(const HostOptions& options, const HostBoot& boot) {
     (void)ApplyHostOptions(options); // problems are logged; the run goes on with the rest
-    if (!options.headless) {
+    if (!options.headless && !options.fast) {
         WindowHost::OpenResult opened = WindowHost::Open(options);
         if (opened.host) return RunOn(*opened.host, boot);
         Log(LogLevel::Warning, "host",

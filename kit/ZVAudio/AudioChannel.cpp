@@ -27,12 +27,19 @@ void AudioChannel::Play(const AudioClipReference& clipRef, std::uint64_t delay, 
     source->SetPitch(pitch);
     source->SetVolume(clipRef.volume * m_baseVolume);
     source->SetLoop(looping);
-    // One callback per play: a play that takes the channel over drops the earlier play's wait, so a
-    // callback can neither run twice nor run for another play's clip.
-    StopRoutine(m_endOfClip);
+    // One callback per play: the play being taken over is cut short and hears its end now, after the new
+    // play is set up, so a callback that chains on it finds the channel in its new state.
+    std::function<void()> cutShort = TakePendingCallback();
     m_callback = std::move(callback);
     m_endOfClip = StartRoutine(CallbackAfter(clipRef.audioClip->Length()));
     source->Play(delay);
+    if (cutShort) cutShort();
+}
+
+std::function<void()> AudioChannel::TakePendingCallback() {
+    StopRoutine(m_endOfClip);
+    m_endOfClip = {};
+    return std::exchange(m_callback, nullptr);
 }
 
 void AudioChannel::PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch) {
@@ -48,6 +55,8 @@ void AudioChannel::SetLooping(bool looping) {
 
 void AudioChannel::Stop() {
     if (eng::AudioSource* source = m_audioSource.Get()) source->Stop();
+    // A stopped play has ended: its caller hears it now, not when the clip would have ended.
+    if (std::function<void()> cutShort = TakePendingCallback()) cutShort();
 }
 
 eng::Routine AudioChannel::CallbackAfter(double seconds) {

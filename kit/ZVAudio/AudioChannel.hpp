@@ -23,9 +23,9 @@ public:
     void Init(const eng::MixerGroup& group);
 
     // Nothing without a clip, or while the source plays and `force` is off. Otherwise (re)starts the
-    // source with the clip; `callback` runs once when the clip's length has passed in scaled time, unless
-    // a later Play took the channel over first (then only that play's callback runs). `delay` is the
-    // source's delayed start, in samples at eng::AudioSource::DELAY_SAMPLE_RATE.
+    // source with the clip; `callback` runs once: when the clip's length has passed in scaled time, or at
+    // once when a later Play takes the channel over or Stop ends it first. `delay` is the source's
+    // delayed start, in samples at eng::AudioSource::DELAY_SAMPLE_RATE.
     void Play(const AudioClipReference& clipRef, std::uint64_t delay, bool force, bool looping,
               std::function<void()> callback, float pitch);
     // The clip once over whatever the source plays, at clipRef.volume x volume; then the source's pitch.
@@ -38,10 +38,13 @@ public:
     [[nodiscard]] eng::AudioSource* GetAudioSource() const noexcept { return m_audioSource.Get(); }
     [[nodiscard]] const eng::MixerGroup& GetAudioMixerGroup() const noexcept { return m_audioMixerGroup; }
     void SetLooping(bool looping);
+    // Stops the source; the current play's callback runs now.
     void Stop();
 
 private:
     eng::Routine CallbackAfter(double seconds);
+    // The current play's callback, its end-of-clip wait dropped.
+    [[nodiscard]] std::function<void()> TakePendingCallback();
 
     float m_baseVolume = 1.0f;
     eng::Handle<eng::AudioSource> m_audioSource;

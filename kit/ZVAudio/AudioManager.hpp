@@ -56,11 +56,12 @@ public:
     void Initialise(IDelegate* del);
 
     // A null reference or an unset clip plays nothing. A channel outside the list (CHANNEL_ONESHOT
-    // among them) plays the clip once at the world origin, without delay, loop, callback or pitch.
+    // among them) plays the clip once at the world origin, without delay, loop, callback or pitch. On a
+    // channel the callback runs once, at the clip's end or when a forced play or Stop cuts it short.
     void Play(const AudioClipReference* clipRef, int channel, std::uint64_t delay, bool force, bool looping,
               std::function<void()> callback, float pitch);
     void PlayOneShot(const AudioClipReference* clipRef, int channel, float volume, float pitch);
-    // Nothing for a channel outside the list.
+    // Nothing for a channel outside the list; the stopped play's callback runs now.
     void Stop(int channel);
     void SetLooping(int channel, bool looping);
     // Null for a channel outside the list.

@@ -11,7 +11,6 @@ namespace ZVGameCore {
 
 class IProgressRewardable;
 
-// Least form: filled in with game core.
 class GameCoreEvents {
 public:
     GameCoreEvents() = delete;

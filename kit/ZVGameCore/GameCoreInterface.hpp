@@ -12,7 +12,6 @@
 
 namespace ZVGameCore {
 
-// Least form: filled in with game core.
 class GameCoreInterface : public eng::Component, public BaseBank::IDelegate {
 public:
     [[nodiscard]] const eng::Template& GetLoadingScreenPrefab() const noexcept {

@@ -1,5 +1,6 @@
 #include "kit/ZVGameSettings/GameSettingsManager.hpp"
 
+#include "engine/core/Log.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
@@ -12,7 +13,10 @@
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ZVGameSettings {
 namespace {
@@ -20,13 +24,27 @@ namespace {
 using Document = GameSettings::GameSettings;
 using ZVServer::Server::ResponseObjectHandler;
 
+constexpr std::string_view LOG_CATEGORY = "settings";
+
 // The answer's settings document: a helper record of the document's class, else the "settings" hit.
-// A document that cannot stand in for the last good one counts as none.
+// A document that cannot stand in for the last good one counts as none; keys of the wrong kind only
+// keep their defaults.
 std::shared_ptr<Document> TakeDocument(const std::shared_ptr<ResponseObjectHandler>& handler) {
     if (!handler) return nullptr;
     std::shared_ptr<Document> document = handler->GetHelperObject<Document>();
     if (!document) document = handler->GetHit<Document>(Document::OBJECT_ID);
-    if (!document || !document->IsWellFormed()) return nullptr;
+    if (!document || !document->IsWellFormed()) {
+        eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
+                 "the settings answer holds no usable document; the current one stays");
+        return nullptr;
+    }
+    if (const std::vector<std::string> wrong = document->WrongKindKeys(); !wrong.empty()) {
+        std::string keys;
+        for (const std::string& key : wrong)
+            keys += (keys.empty() ? "" : ", ") + key;
+        eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
+                 "settings keys of the wrong kind keep their defaults: " + keys);
+    }
     return document;
 }
 
@@ -76,11 +94,12 @@ void GameSettingsManager::RequestGameSettings() {
 
 void GameSettingsManager::GetGameSettingsSuccess(const std::shared_ptr<ResponseObjectHandler>& handler) {
     m_requestSent = false;
+    // An answer without a usable document waits the normal interval too, so a backend sending garbage
+    // is not asked again at every read.
+    m_lastGameSettingsRequestTime = ZVCore::TimeUtils::GetEpochTimeMills();
     std::shared_ptr<Document> document = TakeDocument(handler);
-    // Without a document the settings are not fresh: the next read asks again.
     if (!document) return;
     m_hasSettings = true;
-    m_lastGameSettingsRequestTime = ZVCore::TimeUtils::GetEpochTimeMills();
     m_gameSettings = std::move(document);
     WriteOutCache();
     GameSettingsEvents::SendGameSettingsUpdatedEvent();

@@ -1,6 +1,7 @@
 // The facade's market area and its older inventory access: both forward to the market manager.
 #include "kit/ZVCore/Umbrella/MarketAccess.hpp"
 
+#include "kit/ZVMarket/Events/MarketEvents.hpp"
 #include "kit/ZVMarket/MarketManager.hpp"
 
 namespace ZVCore {
@@ -97,6 +98,7 @@ public:
                           LootboxCallback completed) override {
         if (m_marketManager) m_marketManager->ConsumeLootboxes(productCodes, isReward, completed);
     }
+    eng::Event<>& CurrencyUpdated() override { return ZVMarket::Events::MarketEvents::CurrencyUpdated; }
 
 private:
     LegacyAccessImpl m_legacyAccess;

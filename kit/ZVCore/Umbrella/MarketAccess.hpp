@@ -1,7 +1,8 @@
 // The facade's market area (abstract; kit/ZVMarket implements it), with the older inventory access
-// behind Deprecated(). The catalogue records are the backend client's. Standard library only.
+// behind Deprecated(). The catalogue records are the backend client's. Needs eng_events.
 #pragma once
 
+#include "engine/events/Event.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 
 #include <cstdint>
@@ -43,6 +44,8 @@ public:
     virtual void PurchaseLootbox(std::string_view productCode, LootboxCallback completed) = 0;
     virtual void ConsumeLootboxes(const std::vector<std::string>& productCodes, bool isReward,
                                   LootboxCallback completed) = 0;
+    // The market's event of a logged currency change (for the wallets below the market).
+    [[nodiscard]] virtual eng::Event<>& CurrencyUpdated() = 0;
 };
 
 class Umbrella::MarketAccess::LegacyAccess {

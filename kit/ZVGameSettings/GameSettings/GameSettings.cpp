@@ -12,9 +12,9 @@ namespace {
 using ZVCore::Value;
 using ZVServer::Server::FieldKind;
 
-// The document identity: present in every document, so they say nothing about its settings.
-constexpr std::array<std::string_view, 5> IDENTITY_KEYS = {"object_id", "object_type", "deleted_on",
-                                                           "created_on", "updated_on"};
+// The document identity and the game it is for: they say nothing about its settings.
+constexpr std::array<std::string_view, 6> IDENTITY_KEYS = {"object_id",  "object_type", "deleted_on",
+                                                           "created_on", "updated_on",  "gameID"};
 
 bool IsIdentityKey(std::string_view key) {
     return std::find(IDENTITY_KEYS.begin(), IDENTITY_KEYS.end(), key) != IDENTITY_KEYS.end();
@@ -92,16 +92,29 @@ std::int64_t GameSettings::GetInterstitialGlobalCoolDown() const {
 }
 
 bool GameSettings::IsWellFormed() {
+    if (!GetResponseData()) return true;
+    const KeyCheck check = CheckKeys();
+    return check.usableSettingsKeys > 0;
+}
+
+std::vector<std::string> GameSettings::WrongKindKeys() {
+    return CheckKeys().wrongKind;
+}
+
+GameSettings::KeyCheck GameSettings::CheckKeys() {
+    KeyCheck check;
     const std::optional<ZVCore::Hashtable>& data = GetResponseData();
-    if (!data) return true;
-    bool carriesSettings = false;
+    if (!data) return check;
     for (const auto& [key, map] : GetKeyTable()) {
         const Value* value = data->Find(key);
         if (value == nullptr || value->IsNull() || !map.field) continue;
-        if (!Fits(map.field->Kind(), *value)) return false;
-        if (!IsIdentityKey(key)) carriesSettings = true;
+        if (!Fits(map.field->Kind(), *value)) {
+            check.wrongKind.emplace_back(key);
+            continue;
+        }
+        if (!IsIdentityKey(key)) ++check.usableSettingsKeys;
     }
-    return carriesSettings;
+    return check;
 }
 
 void GameSettings::RegisterType() {

@@ -102,16 +102,26 @@ public:
     [[nodiscard]] std::int64_t GetInterstitialGlobalCoolDown() const;
 
     // Whether the JSON this document was read from can stand in for the last good one: it carries at
-    // least one settings key, and each settings key it carries holds the JSON kind its field takes (a
-    // table for a section, a list for an array...). A document not read from JSON is well formed.
+    // least one settings key holding the JSON kind its field takes (a table for a section, a list for an
+    // array...). A key of the wrong kind leaves its field at the default and the rest is still used. A
+    // document not read from JSON is well formed.
     [[nodiscard]] bool IsWellFormed();
+    [[nodiscard]] bool IsUsable() override { return IsWellFormed(); }
+    // The keys of the JSON this document was read from whose value is of the wrong kind for its field.
+    [[nodiscard]] std::vector<std::string> WrongKindKeys();
 
     // Registers the document's tag with the backend type registry (the first registration of a tag wins).
     static void RegisterType();
 
 private:
+    struct KeyCheck {
+        int usableSettingsKeys = 0;
+        std::vector<std::string> wrongKind;
+    };
+
     // The game's top-level keys, registered after the kit's.
     void ProjectAddMappings();
+    [[nodiscard]] KeyCheck CheckKeys();
 };
 
 class GameSettingsExtensions {

@@ -33,6 +33,9 @@ public:
     void ParseResponePartial(const ZVCore::Hashtable& responseData, bool initEmptyArrays) override;
     [[nodiscard]] std::string GetObjectID() const override { return objectID; }
     [[nodiscard]] virtual bool DisableOverwriteCache() const { return false; }
+    // Whether a received record may enter its answer and the cache; one that could only replace a good
+    // stored record with garbage says no and the answer goes without it.
+    [[nodiscard]] virtual bool IsUsable() { return true; }
 
     template <class V> void Fields(V& visitor) {
         ServerObjectBase::Fields(visitor);

@@ -1,5 +1,6 @@
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/events/StaticRegistry.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVServer/Server/ServerObjectFactory.hpp"
@@ -134,7 +135,13 @@ std::shared_ptr<ServerObjectDocument> ResponseObjectHandler::MakeRecord(const Ha
     const Value* tag = table.Find("object_type");
     if (tag == nullptr || !tag->IsString()) return nullptr;
     std::shared_ptr<ServerObjectDocument> record = ServerObjectFactory::CreateInstance(*tag->AsString());
-    if (record) record->ParseResponse(table, true);
+    if (!record) return nullptr;
+    record->ParseResponse(table, true);
+    if (!record->IsUsable()) {
+        eng::Log(eng::LogLevel::Warning, "Server",
+                 "a received " + *tag->AsString() + " record is unusable and left out of its answer");
+        return nullptr;
+    }
     return record;
 }
 

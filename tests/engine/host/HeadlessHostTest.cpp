@@ -39,8 +39,9 @@ private:
     std::uint64_t* m_quitSeen;
 };
 
-TEST(HeadlessHost, RunsTheFramesOnVirtualTimeAsFastAsItCan) {
+TEST(HeadlessHost, FastRunsTheFramesOnVirtualTimeAsFastAsItCan) {
     HostOptions options;
+    options.fast = true;
     options.frames = 600;
     HeadlessHost host(options);
     int updates = 0;
@@ -59,8 +60,26 @@ TEST(HeadlessHost, RunsTheFramesOnVirtualTimeAsFastAsItCan) {
     EXPECT_LT(elapsed, std::chrono::seconds(5)) << "not paced to real time";
 }
 
+// Like a device: a frame per frame dt of the real clock, and the device epoch is the system clock's.
+TEST(HeadlessHost, ByDefaultPacesFramesInRealTimeOnTheSystemEpoch) {
+    using namespace std::chrono;
+    HostOptions options;
+    options.frames = 12;
+    HeadlessHost host(options, 0.01);
+    const auto started = steady_clock::now();
+    const HostRunResult result = host.Run();
+    const double elapsed = duration<double>(steady_clock::now() - started).count();
+
+    EXPECT_EQ(result.frames, 12);
+    EXPECT_GE(elapsed, 0.11) << "one frame per 10 ms";
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), elapsed, 0.05) << "the engine reads the real clock";
+    const std::int64_t systemMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(static_cast<double>(Time::EpochMs()), static_cast<double>(systemMs), 50.0);
+}
+
 TEST(HeadlessHost, StopsAfterTheFrameThatDeliversAQuit) {
     HostOptions options;
+    options.fast = true;
     options.frames = 100;
     HeadlessHost host(options, 0.02);
     std::uint64_t quitSeen = 0;
@@ -102,6 +121,7 @@ TEST_P(HeadlessScreenshot, SavesTheLastFrame) {
         std::filesystem::temp_directory_path() /
         ("headless-" + std::string(row.name) + std::to_string(::getpid()) + ".png");
     HostOptions options;
+    options.fast = true;
     options.frames = row.frames;
     options.screenshotPath = file.string();
     HeadlessHost host(options);

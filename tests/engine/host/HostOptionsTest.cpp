@@ -48,6 +48,10 @@ const ArgsCase ARGS_CASES[] = {
          o.frames = 7;
          o.seed = 4294967295u;
      })},
+    {"FastRunsHeadless", {"--fast"}, true, "", With([](HostOptions& o) {
+         o.headless = true;
+         o.fast = true;
+     })},
     {"UnknownFlag", {"--fullscreen"}, false, "unknown option '--fullscreen'", {}},
     {"StrayWord", {"level3"}, false, "unknown option 'level3'", {}},
     {"MissingValue", {"--frames"}, false, "--frames needs a value", {}},
@@ -75,6 +79,7 @@ TEST_P(ParseHostArgsCase, Parses) {
     ASSERT_TRUE(result.options.has_value()) << result.error;
     const HostOptions& options = *result.options;
     EXPECT_EQ(options.headless, row.expected.headless);
+    EXPECT_EQ(options.fast, row.expected.fast);
     EXPECT_EQ(options.frames, row.expected.frames);
     EXPECT_EQ(options.screenshotPath, row.expected.screenshotPath);
     EXPECT_EQ(options.seed, row.expected.seed);
@@ -91,8 +96,8 @@ TEST(ParseHostArgs, HelpGivesTheUsageAndNoOptions) {
     const HostArgsResult result = ParseHostArgs(4, argv);
     EXPECT_TRUE(result.help);
     EXPECT_FALSE(result.options.has_value());
-    for (const char* flag :
-         {"--headless", "--frames", "--data-dir", "--device", "--screenshot", "--seed", "--verbose"})
+    for (const char* flag : {"--headless", "--fast", "--frames", "--data-dir", "--device", "--screenshot",
+                             "--seed", "--verbose"})
         EXPECT_NE(result.error.find(flag), std::string::npos) << flag;
 }
 

@@ -120,7 +120,7 @@ TEST_F(AudioManagerTest, TheSwitchesAreSavedAndReadBackByTheNextManager) {
     EXPECT_TRUE(next.SFXEnabled());
 }
 
-TEST_F(AudioManagerTest, AChannelCallsBackOnceForThePlayThatStartedIt) {
+TEST_F(AudioManagerTest, EachPlayCallsBackOnceAlsoWhenCutShort) {
     Start();
     const AudioClipReference first = Clip("first", 0.5);
     const AudioClipReference second = Clip("second", 0.5);
@@ -133,14 +133,45 @@ TEST_F(AudioManagerTest, AChannelCallsBackOnceForThePlayThatStartedIt) {
     EXPECT_EQ(m_audio.GetAudioSourceForChannel(AudioManager::CHANNEL_SFX)->Clip(), first.audioClip)
         << "an unforced play over a playing channel changes nothing";
 
+    EXPECT_TRUE(calls.empty());
+
     m_audio.Play(&second, AudioManager::CHANNEL_SFX, 0, true, false, record("second"), 1.0f);
     EXPECT_EQ(m_audio.GetAudioSourceForChannel(AudioManager::CHANNEL_SFX)->Clip(), second.audioClip);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"}) << "the play forced over hears its end at once";
     RunFor(0.4);
-    EXPECT_TRUE(calls.empty()) << "the first play's end does not report the second play";
+    EXPECT_EQ(calls, std::vector<std::string>{"first"}) << "the first play's clip length reports nothing";
     RunFor(0.2);
-    EXPECT_EQ(calls, std::vector<std::string>{"second"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+
+    // Stopped before its end, a play hears it once, at the stop.
+    m_audio.Play(&first, AudioManager::CHANNEL_SFX, 0, true, false, record("stopped"), 1.0f);
+    RunFor(0.1);
+    m_audio.Stop(AudioManager::CHANNEL_SFX);
+    EXPECT_EQ(calls.back(), "stopped");
     RunFor(1.0);
-    EXPECT_EQ(calls, std::vector<std::string>{"second"});
+    m_audio.Stop(AudioManager::CHANNEL_SFX);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "stopped"}));
+}
+
+TEST_F(AudioManagerTest, ACallbackOfAPlayCutShortMayChainOnItsChannel) {
+    Start();
+    const AudioClipReference clip = Clip("a", 0.5);
+    const AudioClipReference next = Clip("b", 0.5);
+    std::vector<std::string> calls;
+    m_audio.Play(
+        &clip, AudioManager::CHANNEL_MUSIC, 0, true, false,
+        [&] {
+            calls.emplace_back("first");
+            // The channel is busy with the forced play: an unforced chain changes nothing.
+            m_audio.Play(
+                &next, AudioManager::CHANNEL_MUSIC, 0, false, false, [&] { calls.emplace_back("refused"); },
+                1.0f);
+        },
+        1.0f);
+    m_audio.Play(
+        &clip, AudioManager::CHANNEL_MUSIC, 0, true, false, [&] { calls.emplace_back("forced"); }, 1.0f);
+    RunFor(1.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "forced"}));
 }
 
 TEST_F(AudioManagerTest, ACallbackMayStartTheNextPlayOnItsChannel) {

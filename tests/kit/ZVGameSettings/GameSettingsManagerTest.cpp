@@ -4,14 +4,20 @@
 #include "kit/ZVGameSettings/GameSettingsEvents.hpp"
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/events/StaticRegistry.hpp"
+#include "engine/storage/Folders.hpp"
 #include "engine/time/Time.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Schemas/ClosedSchema.hpp"
 #include "kit/ZVCore/UseStats/UseStatsManager.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/JSON/JSON.hpp"
+#include "kit/ZVServer/Server/QueueItem.hpp"
+#include "kit/ZVServer/Server/Request.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
+#include "kit/ZVServer/Server/ServerCache.hpp"
+#include "tests/support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -237,9 +243,10 @@ TEST_F(GameSettingsManagerTest, SettingsUpdatedIsRaisedOncePerDocumentTaken) {
     } steps[] = {
         {"read", [&] { (void)manager.GetGameSettings(); }, 0},
         {"cache", [&] { manager.GetGameSettingsCache(SettingsAnswer("first")); }, 0},
-        {"empty answer", [&] { manager.GetGameSettingsSuccess(Answer(R"({"hits": {}, "order": []})")); }, 0},
         {"failure", [&] { manager.GetGameSettingsFail(); }, 0},
         {"read again", [&] { (void)manager.GetGameSettings(); }, 0},
+        {"empty answer", [&] { manager.GetGameSettingsSuccess(Answer(R"({"hits": {}, "order": []})")); }, 0},
+        {"read after an empty answer", [&] { (void)manager.GetGameSettings(); }, 0},
         {"download", [&] { manager.GetGameSettingsSuccess(SettingsAnswer("second")); }, 1},
         {"fresh read", [&] { (void)manager.GetGameSettings(); }, 1},
     };
@@ -273,32 +280,33 @@ TEST_F(GameSettingsManagerTest, ANewPlayerRefetchesAtOnceEvenWithARequestOut) {
     EXPECT_EQ(manager.requests.size(), 4u);
 }
 
-TEST_F(GameSettingsManagerTest, BadDocumentsKeepTheLastGoodOneAndAreNotFresh) {
+TEST_F(GameSettingsManagerTest, RejectedDocumentsKeepTheLastGoodOneAndWaitTheNormalInterval) {
     manager.Initialise(nullptr);
     ReadAndAnswer("good");
     const std::shared_ptr<Document> good = manager.GetGameSettings();
-    const char* bad[] = {
+    // Not an object, or nothing in it that is a setting of the right kind.
+    const char* rejected[] = {
         R"({"hits": {}, "order": []})",
         R"({"hits": {}, "order": [], "helper_objects": {"settings": "garbage"}})",
         R"({"hits": {}, "order": [], "helper_objects": {"settings": {}}})",
         R"({"hits": {}, "order": [], "helper_objects": {"settings": {"junk": [1, 2, 3]}}})",
-        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"gameID": "dravolk", "audioSettings": 1}}})",
-        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"gameID": "dravolk", "adSettings": [true]}}})",
-        R"({"hits": {"settings": {"object_type": "game", "gameID": "dravolk", "ratingsSettings": "x"}},
-            "order": ["settings"]})",
+        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"audioSettings": 1, "adSettings": []}}})",
         R"({"hits": [], "order": "settings", "helper_objects": 12})",
         R"([1, 2])",
     };
-    for (const char* json : bad) {
-        At(START + 2 * GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY);
+    std::int64_t now = START;
+    for (const char* json : rejected) {
+        now += GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY + 1;
+        At(now);
         manager.requests.clear();
         (void)manager.GetGameSettings();
         ASSERT_EQ(manager.requests.size(), 1u) << json;
         manager.GetGameSettingsCache(Answer(json));
         manager.GetGameSettingsSuccess(Answer(json));
         EXPECT_EQ(manager.GetGameSettings(), good) << json;
-        EXPECT_EQ(manager.requests.size(), 2u) << "not fresh: asked again " << json;
-        manager.GetGameSettingsFail();
+        At(now + GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY);
+        EXPECT_EQ(manager.GetGameSettings(), good) << json;
+        EXPECT_EQ(manager.requests.size(), 1u) << "asked again before the interval: " << json;
     }
     manager.GetGameSettingsSuccess(nullptr);
     manager.GetGameSettingsCache(nullptr);
@@ -306,6 +314,75 @@ TEST_F(GameSettingsManagerTest, BadDocumentsKeepTheLastGoodOneAndAreNotFresh) {
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(manager.cacheWrites, 1);
     EXPECT_TRUE(good->audioSettings->enableMusic);
+}
+
+TEST_F(GameSettingsManagerTest, ASectionOfTheWrongKindTakesItsDefaultAndTheRestIsUsed) {
+    manager.Initialise(nullptr);
+    ReadAndAnswer("good");
+    const char* partial[] = {
+        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"gameID": "dravolk", "abGroup": "partial",
+            "audioSettings": 1, "adSettings": [true], "pushNotificationInfos": {"title": "x"}}}})",
+        R"({"hits": {"settings": {"object_type": "game", "gameID": "dravolk", "abGroup": "partial",
+            "ratingsSettings": "x", "updated_on": "yesterday"}}, "order": ["settings"]})",
+    };
+    std::int64_t now = START;
+    for (const char* json : partial) {
+        now += GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY + 1;
+        At(now);
+        (void)manager.GetGameSettings();
+        eng::LogCapture log;
+        manager.GetGameSettingsSuccess(Answer(json));
+        const std::shared_ptr<Document> taken = manager.GetGameSettings();
+        EXPECT_EQ(taken->abGroup, "partial") << json;
+        ASSERT_TRUE(taken->audioSettings && taken->ratingsSettings) << json;
+        EXPECT_FALSE(taken->audioSettings->enableMusic) << "the default, not the last document's";
+        EXPECT_EQ(taken->ratingsSettings->showAfterXGames, 2);
+        EXPECT_FALSE(taken->pushNotificationInfos);
+        EXPECT_TRUE(log.Contains("wrong kind", eng::LogLevel::Warning)) << json;
+    }
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(manager.cacheWrites, 3);
+}
+
+TEST_F(GameSettingsManagerTest, ARejectedDocumentNeverReachesTheCacheFile) {
+    eng::test::ScratchDir dir("zv-settings-cache");
+    ASSERT_FALSE(dir.Path().empty());
+    eng::Folders::SetDataDir(dir.Path());
+    Document::RegisterType();
+    const std::shared_ptr<ZVServer::Server::ServerCache> cache =
+        ZVServer::Server::ServerCache::Create(nullptr);
+    ZVServer::Server::QueueItem item;
+    item.cacheKey = "games-settings";
+    item.request = std::make_shared<ZVServer::Server::Request>();
+    item.request->cacheToDisk = true;
+    const auto answer = [&](const std::string& settings) {
+        ZVCore::Value decoded = ZVServer::Server::JSON::JsonDecode(
+            R"({"hits": {}, "order": [], "helper_objects": {"settings": )" + settings + "}}");
+        return cache->CreateObjectHandler(*decoded.AsHashtable(), item);
+    };
+    manager.Initialise(nullptr);
+    (void)manager.GetGameSettings();
+    manager.GetGameSettingsSuccess(answer(R"({"gameID": "dravolk", "abGroup": "good", "updated_on": 5})"));
+    // What the manager's cache write does after a good document.
+    cache->WriteOutSerializeCache(false);
+    for (const char* bad :
+         {R"({"gameID": "dravolk", "updated_on": 9})", R"({"gameID": "dravolk", "junk": 1, "updated_on": 9})",
+          R"({"gameID": "dravolk", "audioSettings": [1], "updated_on": 9})"}) {
+        manager.GetGameSettingsSuccess(answer(bad));
+        EXPECT_EQ(CurrentGroup(), "good") << bad;
+    }
+    cache->WriteOutSerializeCache(false);
+    Document::RegisterType();
+    const std::shared_ptr<ZVServer::Server::ServerCache> restarted =
+        ZVServer::Server::ServerCache::Create(nullptr);
+    restarted->LoadCache();
+    const auto stored = restarted->GetObject(std::string(Document::OBJECT_ID));
+    ASSERT_TRUE(stored && stored->objectData);
+    const auto document = std::dynamic_pointer_cast<Document>(stored->objectData);
+    ASSERT_TRUE(document);
+    document->Populate();
+    EXPECT_EQ(document->abGroup, "good");
+    eng::Folders::Reset();
 }
 
 TEST_F(GameSettingsManagerTest, TheReceivedEventMeasuresTheWaitWithoutPauses) {

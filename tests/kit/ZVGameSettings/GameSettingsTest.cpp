@@ -236,6 +236,9 @@ TEST_F(GameSettingsTest, TheGameSectionsSitBesideTheKitSections) {
     EXPECT_NE(s->gameOverVideoRewardButton, s->offlineEarningsVideoRewardButton);
     EXPECT_TRUE(s->IsWellFormed());
     EXPECT_FALSE(Parse(R"({"gameID": "dravolk", "playerLevels": {"level": 1}})")->IsWellFormed());
+    EXPECT_EQ(Parse(R"({"gameID": "dravolk", "abGroup": "a", "playerLevels": {"level": 1}, "upgrades": 3})")
+                  ->WrongKindKeys(),
+              (std::vector<std::string>{"upgrades", "playerLevels"}));
 
     const std::shared_ptr<GameSettings> kitOnly = Parse(R"({"gameID": "dravolk"})");
     EXPECT_FALSE(kitOnly->gameplaySettings || kitOnly->upgrades || kitOnly->playerLevels);
@@ -360,7 +363,7 @@ TEST_F(GameSettingsTest, OnlyADocumentOfThisGameReplacesACachedOne) {
     EXPECT_TRUE(ours.IsNewer(nullptr));
 }
 
-TEST_F(GameSettingsTest, ADocumentThatCannotStandInForTheLastGoodOneIsNotWellFormed) {
+TEST_F(GameSettingsTest, ADocumentWithoutAUsableSettingIsNotWellFormed) {
     const struct {
         const char* json;
         bool wellFormed;
@@ -372,10 +375,14 @@ TEST_F(GameSettingsTest, ADocumentThatCannotStandInForTheLastGoodOneIsNotWellFor
         {R"({})", false},
         {R"({"object_id": "settings", "object_type": "game", "updated_on": 5})", false},
         {R"({"unknownKey": {"a": 1}})", false},
+        {R"({"gameID": "dravolk"})", false},
+        // A key of the wrong kind keeps its default; the document stands if anything else in it does.
         {R"({"gameID": "dravolk", "adSettings": 5})", false},
+        {R"({"gameID": "dravolk", "adSettings": 5, "abGroup": "b"})", true},
         {R"({"gameID": "dravolk", "audioSettings": [true]})", false},
+        {R"({"gameID": "dravolk", "audioSettings": [true], "links": {}})", true},
         {R"({"gameID": "dravolk", "pushNotificationInfos": {"title": "x"}})", false},
-        {R"({"gameID": {"id": "dravolk"}, "adSettings": {}})", false},
+        {R"({"gameID": {"id": "dravolk"}, "adSettings": {}})", true},
         {R"({"gameID": "dravolk", "updated_on": "yesterday"})", false},
     };
     for (const auto& c : cases)

@@ -1,0 +1,66 @@
+#include "engine/camera/Camera.hpp"
+
+#include "engine/camera/CameraPose.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/device/DeviceProfile.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+void Camera::SetFieldOfView(float degrees) noexcept {
+    if (std::isfinite(degrees)) m_fieldOfView = std::clamp(degrees, 1.0f, 179.0f);
+}
+
+void Camera::SetClipPlanes(float nearClip, float farClip) noexcept {
+    if (!(nearClip > 0.0f) || !(farClip > nearClip) || !std::isfinite(farClip)) return;
+    m_near = nearClip;
+    m_far = farClip;
+}
+
+void Camera::SetPixelSize(int width, int height) noexcept {
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+}
+
+int Camera::PixelWidth() const noexcept {
+    return m_width > 0 ? m_width : std::max(1, Device::Profile().screenWidth);
+}
+
+int Camera::PixelHeight() const noexcept {
+    return m_height > 0 ? m_height : std::max(1, Device::Profile().screenHeight);
+}
+
+float Camera::Aspect() const noexcept {
+    return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    const Transform& transform = GetTransform();
+    const glm::vec3 eye = transform.Position();
+    return glm::lookAt(eye, eye + transform.Forward(), transform.Up());
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+    return glm::perspective(glm::radians(m_fieldOfView), Aspect(), m_near, m_far);
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
+    const Transform& transform = GetTransform();
+    const float depth = glm::dot(world - transform.Position(), transform.Forward());
+    const glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1.0f);
+    if (!(std::abs(clip.w) > 1e-6f)) return {0.5f, 0.5f, depth};
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {0.5f * (ndc.x + 1.0f), 0.5f * (ndc.y + 1.0f), depth};
+}
+
+bool Camera::IsInView(const glm::vec3& world, float horizontalMargin) const {
+    const glm::vec3 p = WorldToViewportPoint(world);
+    if (!IsFinite(p) || !(p.z > m_near)) return false;
+    return p.x > horizontalMargin && p.x < 1.0f - horizontalMargin && p.y > 0.0f && p.y < 1.0f;
+}
+
+} // namespace eng
