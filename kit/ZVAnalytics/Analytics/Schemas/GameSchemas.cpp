@@ -62,15 +62,15 @@ AttrivoStartCalledSchema::AttrivoStartCalledSchema() : ClosedSchema(EVENT_NAME) 
         SetDictValue<P::GameBootCount>(useStats->GetNumberOfBoots());
 }
 
-BankTransactionSchema::BankTransactionSchema(const std::string& eventType, std::int32_t money,
-                                             std::int64_t total, const std::optional<std::string>& context,
-                                             const std::string& rewardType)
+BankTransactionSchema::BankTransactionSchema(std::string_view eventType, std::int32_t money,
+                                             std::int64_t total, std::string_view context,
+                                             std::string_view rewardType)
     : ClosedSchema(EVENT_NAME) {
-    SetDictValue<P::GameCurrencyType>(eventType);
+    SetDictValue<P::GameCurrencyType>(std::string(eventType));
     SetDictValue<P::AppActionValue>(money);
     SetDictValue<P::GameCurrencyBalance>(total);
-    SetDictValue<P::AppActionContext>(rewardType);
-    SetDictValue<P::GameCurrencyContext>(context);
+    SetDictValue<P::AppActionContext>(std::string(rewardType));
+    if (!context.empty()) SetDictValue<P::GameCurrencyContext>(std::string(context));
 }
 
 std::string CurrencyTransactionSchema::CurrencyTypeText(CurrencyType type,
@@ -113,20 +113,21 @@ std::string_view GameLevelProgressSchema::StateText(ProgressState state) noexcep
 }
 
 GameLevelProgressSchema::GameLevelProgressSchema(std::int32_t level, std::int32_t stage, ProgressState state,
-                                                 std::int32_t attempts,
-                                                 const std::optional<std::string>& stageId,
-                                                 std::int64_t levelDurationMs, std::int64_t levelAdDurationMs)
+                                                 std::int32_t attempts, std::string_view stageId,
+                                                 std::int64_t levelDurationMs, std::int64_t levelAdDurationMs,
+                                                 std::optional<float> frameRate)
     : ClosedSchema(EVENT_NAME) {
     SetDictValue<P::GameLevelValue>(level);
     SetDictValue<P::GameStageValue>(stage);
     SetDictValue<P::GameStageContext>(std::string(StateText(state)));
     SetDictValue<P::GameStageCount>(attempts);
-    SetTextIfSet<P::GameStageID>(stageId);
+    if (!stageId.empty()) SetDictValue<P::GameStageID>(std::string(stageId));
     if (state != ProgressState::COMPLETE && state != ProgressState::FAIL) return;
     SetDictValue<P::AppPlayTime>(levelDurationMs);
     SetDictValue<P::AppAdTime>(levelAdDurationMs);
-    if (ZVCore::UseStatsManager* useStats = UseStats())
-        SetDictValue<P::AppFrameRate>(useStats->GetAverageFPSPerStage());
+    if (!frameRate)
+        if (ZVCore::UseStatsManager* useStats = UseStats()) frameRate = useStats->GetAverageFPSPerStage();
+    SetDictValue<P::AppFrameRate>(frameRate);
 }
 
 GameLoadedSchema::GameLoadedSchema(std::int32_t bootCount, bool settingsReceived) : ClosedSchema(EVENT_NAME) {

@@ -36,8 +36,9 @@ public:
 class BankTransactionSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "bank_transaction";
-    BankTransactionSchema(const std::string& eventType, std::int32_t money, std::int64_t total,
-                          const std::optional<std::string>& context, const std::string& rewardType);
+    // An empty context is left out.
+    BankTransactionSchema(std::string_view eventType, std::int32_t money, std::int64_t total,
+                          std::string_view context, std::string_view rewardType);
 };
 
 class CurrencyTransactionSchema : public ClosedSchema {
@@ -60,12 +61,14 @@ public:
 class GameLevelProgressSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "game_level_progress";
-    enum class ProgressState { START = 0, COMPLETE = 1, FAIL = 2, QUIT = 3 };
+    enum class ProgressState : std::int32_t { START = 0, COMPLETE = 1, FAIL = 2, QUIT = 3 };
     [[nodiscard]] static std::string_view StateText(ProgressState state) noexcept;
-    // Durations (and the stage's frame rate) are sent only for COMPLETE and FAIL.
+    [[nodiscard]] static std::string_view StateName(ProgressState state) noexcept { return StateText(state); }
+    // Durations and the stage's frame rate (the use statistics' unless given) are sent only for COMPLETE
+    // and FAIL. An empty stage id is left out.
     GameLevelProgressSchema(std::int32_t level, std::int32_t stage, ProgressState state,
-                            std::int32_t attempts, const std::optional<std::string>& stageId,
-                            std::int64_t levelDurationMs, std::int64_t levelAdDurationMs);
+                            std::int32_t attempts, std::string_view stageId, std::int64_t levelDurationMs,
+                            std::int64_t levelAdDurationMs, std::optional<float> frameRate = std::nullopt);
 };
 
 class GameLoadedSchema : public ClosedSchema {
