@@ -13,6 +13,7 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/ProjectAnalyticsHandler.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
@@ -125,6 +126,9 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
         ASSERT_TRUE(over) << "stage " << stage << " never ended";
         const PhysicsSnapshot stageEnd = PhysicsSnapshot::Take(false);
         const LevelCompleteStatus status = over->Status();
+        // The first level's battles last seconds, not minutes.
+        EXPECT_GE(ProjectAnalyticsHandler::LastStageSeconds(), 5) << "stage " << stage;
+        EXPECT_LE(ProjectAnalyticsHandler::LastStageSeconds(), 30) << "stage " << stage;
         if (status == LevelCompleteStatus::LEVEL_COMPLETE) {
             Castle* castle = GameRun::Level()->GetActiveCastle();
             ASSERT_TRUE(castle && castle->CastleKing());
@@ -212,7 +216,7 @@ TEST_F(GameFlowTest, TheBackendAnswerAndTheOfflineCopiesBuildTheSameLevel) {
         EXPECT_EQ(BuiltLevel(), offline);
     }
     eng::Resources::Reset();
-    EXPECT_NE(offline.find("level_01 scenes 6 | ut_swordsman:70:8:wt_club:-"), std::string::npos) << offline;
+    EXPECT_NE(offline.find("level_01 scenes 6 | ut_swordsman:50:8:wt_club:-"), std::string::npos) << offline;
 }
 
 TEST_F(GameFlowTest, ALevelIndexPastTheListRepeatsTheLastLevels) {
