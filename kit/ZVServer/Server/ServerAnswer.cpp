@@ -65,7 +65,7 @@ eng::Routine Server::AnswerRoutine(Self self, std::shared_ptr<QueueItem> item,
             if (server.HandleSpecialStatus(item, answer.status, answer.text.empty())) co_return;
         }
         if (!hadResponse) {
-            server.RetryQueueItem(item, false);
+            server.RetryAfterTransportFailure(item);
             co_return;
         }
         if (!pelto) {
@@ -116,8 +116,7 @@ eng::Routine Server::AnswerRoutine(Self self, std::shared_ptr<QueueItem> item,
 bool Server::HandleSpecialStatus(const std::shared_ptr<QueueItem>& item, std::int32_t status,
                                  bool emptyBody) {
     if (emptyBody && status == 0) {
-        // No answer at all: retried with back-off, and an error once the retries are spent.
-        RetryQueueItem(item, false);
+        RetryAfterTransportFailure(item);
         return true;
     }
     switch (status) {
@@ -208,6 +207,8 @@ void Server::HandleDecodedAnswer(const std::shared_ptr<QueueItem>& item, const Z
         if (handler && request.hitCacheSearch && request.hitCacheSearch->includeInServerResponse)
             handler->SearchCache(request.hitCacheSearch, request.helperCacheSearch);
         DeliverFinished(item, handler);
+        // The backend answers again after a loss: whatever waits out a back-off need not wait any longer.
+        if (m_transportLost) NetworkReturned();
         return;
     }
 

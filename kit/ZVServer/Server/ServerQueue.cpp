@@ -251,21 +251,40 @@ eng::Routine Server::TimeoutRoutine(Self self, std::shared_ptr<QueueItem> item,
     DeliverError(item->callbacks, MakeError(REQUEST_TIMEOUT, ZVCore::Value("Max specified timeout reached")));
 }
 
+double Server::BackOffSeconds(std::int32_t retries) {
+    return std::min(RETRY_BACKOFF_MAX_SECONDS,
+                    RETRY_BACKOFF_SECONDS * std::ldexp(1.0, std::clamp(retries - 1, 0, 16)));
+}
+
 void Server::RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool force) {
     item->webRequest.reset();
     if (force || item->numRetries < MAX_RETRIES || item->dependantObject) {
         item->status = QueueStatus::REPEAT;
         ++item->numRetries;
-        item->notBefore = 0.0;
-        if (!force) {
-            const double delay =
-                std::min(RETRY_BACKOFF_MAX_SECONDS,
-                         RETRY_BACKOFF_SECONDS * std::ldexp(1.0, std::min(item->numRetries - 1, 16)));
-            item->notBefore = eng::Time::RealtimeSinceStartup() + delay;
-        }
+        item->notBefore = force ? 0.0 : eng::Time::RealtimeSinceStartup() + BackOffSeconds(item->numRetries);
         return;
     }
     QueueItemError(item, MakeError(NETWORK_LOSS, ZVCore::Value("Max retries exceeded")));
+}
+
+void Server::RetryAfterTransportFailure(const std::shared_ptr<QueueItem>& item) {
+    // A phone that lost its network for a while must get through once it is back: no retry limit here,
+    // the capped back-off keeps it from hammering.
+    item->webRequest.reset();
+    item->status = QueueStatus::REPEAT;
+    ++item->transportFailures;
+    m_transportLost = true;
+    const double delay = BackOffSeconds(item->transportFailures);
+    item->notBefore = eng::Time::RealtimeSinceStartup() + delay;
+    eng::Log(eng::LogLevel::Debug, LOG_CATEGORY,
+             "no answer; sent again in " + std::to_string(static_cast<int>(delay)) + " s");
+}
+
+void Server::NetworkReturned() {
+    m_transportLost = false;
+    for (const auto& [key, item] : m_requestQueue.Snapshot())
+        if (item && item->status == QueueStatus::REPEAT && item->transportFailures > 0) item->notBefore = 0.0;
+    OnNetworkReturned.Raise();
 }
 
 void Server::QueueItemError(const std::shared_ptr<QueueItem>& item, const ZVCore::Hashtable& error) {
