@@ -37,7 +37,8 @@ const Hashtable LONG_AGO = Trigger("time_since_last_offer", 1000);
 
 class SpecialOfferTest : public ::testing::Test {
 protected:
-    [[nodiscard]] std::string Chosen(const std::vector<std::shared_ptr<Offer>>& offers, const char* location = "home") {
+    [[nodiscard]] std::string Chosen(const std::vector<std::shared_ptr<Offer>>& offers,
+                                     const char* location = "home") {
         m_offers.SetSpecialOffers(offers);
         const auto offer = m_offers.FindValidSpecialOfferAtLocation(location);
         return offer ? offer->objectID : std::string("none");
@@ -59,18 +60,20 @@ TEST_F(SpecialOfferTest, TheFirstQualifyingOfferIsChosen) {
         {"typeless after a pass", Hashtable{{"triggers", ArrayList{LONG_AGO, Trigger("", 0)}}}, "home", true},
         {"typeless first", Hashtable{{"triggers", ArrayList{Trigger("", 0), LONG_AGO}}}, "home", false},
         {"trigger not reached", Hashtable{{"triggers", ArrayList{Trigger("boot_count", 3)}}}, "home", false},
-        {"other location", Hashtable{{"locations", ArrayList{"home"}}, {"triggers", ArrayList{LONG_AGO}}}, "game_over",
-         false},
+        {"other location", Hashtable{{"locations", ArrayList{"home"}}, {"triggers", ArrayList{LONG_AGO}}},
+         "game_over", false},
         {"no locations fits all", Hashtable{{"triggers", ArrayList{LONG_AGO}}}, "level_complete", true},
-        {"image not arrived", Hashtable{{"image_url", "a.png"}, {"triggers", ArrayList{LONG_AGO}}}, "home", false},
+        {"image not arrived", Hashtable{{"image_url", "a.png"}, {"triggers", ArrayList{LONG_AGO}}}, "home",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Chosen({MakeOffer("o1", c.fields)}, c.location), c.chosen ? "o1" : "none");
     }
     // Later offers are looked at when the first does not qualify.
-    EXPECT_EQ(Chosen({MakeOffer("o1", Hashtable{}), MakeOffer("o2", Hashtable{{"triggers", ArrayList{LONG_AGO}}})}),
-              "o2");
+    EXPECT_EQ(
+        Chosen({MakeOffer("o1", Hashtable{}), MakeOffer("o2", Hashtable{{"triggers", ArrayList{LONG_AGO}}})}),
+        "o2");
 }
 
 TEST_F(SpecialOfferTest, RepeatsAndCoolDownsCountFromTheLastShowing) {
@@ -80,8 +83,9 @@ TEST_F(SpecialOfferTest, RepeatsAndCoolDownsCountFromTheLastShowing) {
     core.SetInt(Keys::REPEAT_SHOWN_COUNT, 1, "once");
     EXPECT_EQ(Chosen({once}), "none");
 
-    const auto always = MakeOffer("always", Hashtable{{"repeat_count", -1}, {"cooldown_timer", 60000},
-                                                      {"triggers", ArrayList{LONG_AGO}}});
+    const auto always = MakeOffer(
+        "always",
+        Hashtable{{"repeat_count", -1}, {"cooldown_timer", 60000}, {"triggers", ArrayList{LONG_AGO}}});
     core.SetInt(Keys::REPEAT_SHOWN_COUNT, 7, "always");
     core.SetLong(Keys::REPEAT_COOLDOWN_LAST_SHOWN_TIME, eng::Time::EpochMs(), "always");
     EXPECT_EQ(Chosen({always}), "none");
