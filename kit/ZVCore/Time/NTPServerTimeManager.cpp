@@ -69,10 +69,6 @@ DateTime ReadTransmitTime(std::span<const std::uint8_t> answer) {
     return DateTime{Ticks{unixMillis * TICKS_PER_MILLISECOND}};
 }
 
-} // namespace
-
-namespace {
-
 // Where a request thread is; written by the thread, read by the main thread.
 enum class Phase : int { Starting, Resolving, Exchanging, Ended };
 // Why a thread ended without an answer.
