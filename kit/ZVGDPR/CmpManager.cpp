@@ -114,6 +114,7 @@ void CmpManager::OnFormDismissed(const std::optional<std::string>& error) {
             popup->SetCloseType(agreed ? "Agree" : "No Thanks");
         analytics->CloseEventWithKey<PlayerPopupSchema>(key);
     }
+    if (m_answered) m_answered();
     Finish();
     // A form stays ready for the privacy button.
     LoadConsentForm();

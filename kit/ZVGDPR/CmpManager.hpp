@@ -30,6 +30,8 @@ public:
     CmpManager& operator=(const CmpManager&) = delete;
 
     void RequestConsentForm(std::function<void()> callback);
+    // Told of every answer the form gives (also one given through the privacy button).
+    void SetAnsweredListener(std::function<void()> listener) { m_answered = std::move(listener); }
     void LoadConsentForm();
     // Shows a loaded form; without one the consent step ends.
     void ShowConsentForm();
@@ -49,6 +51,7 @@ private:
 
     eng::sdk::ConsentFormHandle m_consentForm;
     std::function<void()> m_callback;
+    std::function<void()> m_answered;
     std::shared_ptr<CmpManager*> m_self;
 };
 

@@ -86,6 +86,14 @@ void GDPRManager::Initialise(IDelegate* del, ZVCore::DeviceSettingsManager* devi
     m_delegate = del;
     if (device) m_deviceSettingsManager = device;
     m_cmpManager = std::make_unique<CmpManager>();
+    // A form answer given later (the privacy button) is evaluated at once, so a withdrawal stops tracking.
+    m_cmpManager->SetAnsweredListener([self = Self(m_self)] {
+        if (const auto alive = self.lock()) {
+            GDPRManager& manager = **alive;
+            if (manager.m_data) manager.m_consentGiven = SavedAnswer(manager.m_data->version) == 1;
+            manager.UpdateConsent();
+        }
+    });
     if (!m_subscribed) {
         ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(
             this, &GDPRManager::HandleGameSettingsUpdated);
