@@ -37,9 +37,12 @@ GeoviaManager::~GeoviaManager() {
 void GeoviaManager::HandleGameSettingsUpdated() {
     if (m_decided) return;
     m_decided = true;
-    Umbrella::GameSettingsAccess* settings = Umbrella::GameSettings();
-    const std::optional<Umbrella::GameSettingsAccess::GeoviaValues> values =
-        settings ? settings->GetGeoviaSettings() : std::nullopt;
+    std::optional<Umbrella::GameSettingsAccess::GeoviaValues> values;
+    if (m_settingsSource) {
+        values = m_settingsSource();
+    } else if (Umbrella::GameSettingsAccess* settings = Umbrella::GameSettings()) {
+        values = settings->GetGeoviaSettings();
+    }
     if (!values || values->geoviaCountries.empty() || !values->initialiseGeoviaSDK) return;
     Umbrella::CoreAccess* core = Umbrella::Core();
     std::optional<std::string> region = core ? core->DeviceGetRegion() : std::nullopt;

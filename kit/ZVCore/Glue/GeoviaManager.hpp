@@ -3,7 +3,11 @@
 // settings facade areas.
 #pragma once
 
+#include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ZVCore {
@@ -27,6 +31,9 @@ class GeoviaManager {
 public:
     GeoviaManager();
     ~GeoviaManager();
+
+    // Where the settings come from; the facade's settings area unless set (tests).
+    std::function<std::optional<Umbrella::GameSettingsAccess::GeoviaValues>()> m_settingsSource;
 
     // The first call decides for the run; later ones change nothing.
     void HandleGameSettingsUpdated();
