@@ -15,10 +15,12 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Gameplay/WeaponManager.hpp"
+#include "game/Server/LevelData.hpp"
 
 #include <cmath>
 #include <vector>
@@ -119,6 +121,8 @@ HeadlessBattle::HeadlessBattle(const BattleSetup& setup) : m_state(std::make_uni
     // Two frames of no time: the chunk registers and spawns both armies, then the units' first frames.
     state.engine->RunFrame(0.0);
     state.engine->RunFrame(0.0);
+    // The level is in place: the camera takes its stage placement from here.
+    LevelManager::SendLevelInitialised(GameRequests::Level{});
 }
 
 HeadlessBattle::~HeadlessBattle() {

@@ -71,6 +71,16 @@ eng::Object* GameManager::GetDustEffect() {
     return nullptr;
 }
 
+void GameManager::ShowStartScreen(bool push) {
+    ++m_startScreenShows;
+    m_lastStartScreenPushed = push;
+}
+
+eng::Routine GameManager::DelayedHaptics(float delay, ZVCore::HapticType type) {
+    if (delay > 0.0f) co_await eng::WaitSeconds(delay);
+    ZVCore::Zorvel::TriggerHaptics(type);
+}
+
 void GameManager::Init() {
     if (!s_modeSet) ApplyMode(IsLowEndDevice());
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "engine/render/Colour.hpp"
+#include "engine/routines/Routine.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
+#include "kit/ZVCore/Umbrella/HapticsAccess.hpp"
 
 namespace eng {
 class Object;
@@ -42,7 +44,20 @@ public:
     // A dust effect from the pool; none until the effects exist (callers then show no dust).
     [[nodiscard]] static eng::Object* GetDustEffect();
 
+    // Pushes (true) or puts in place of the top screen (false) the start screen. No screens exist yet: the
+    // request is counted.
+    void ShowStartScreen(bool push);
+    [[nodiscard]] int StartScreenShowCount() const noexcept { return m_startScreenShows; }
+    [[nodiscard]] bool LastStartScreenPushed() const noexcept { return m_lastStartScreenPushed; }
+
+    // Waits `delay` seconds of game time, then one haptic of the type.
+    eng::Routine DelayedHaptics(float delay, ZVCore::HapticType type);
+
 protected:
     // Low-end mode = IsLowEndDevice(), unless a mode was already set.
     void Init() override;
+
+private:
+    int m_startScreenShows = 0;
+    bool m_lastStartScreenPushed = false;
 };

@@ -1,6 +1,7 @@
 #include "game/Gameplay/LevelManager.hpp"
 
 #include "engine/core/Object.hpp"
+#include "game/Gameplay/Castle.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 
@@ -42,4 +43,28 @@ ChunkData* LevelManager::GetChunkData(int stage) const {
 void LevelManager::ClearChunks() {
     m_orderedActiveChunks.clear();
     m_allChunkDatas.clear();
+}
+
+void LevelManager::SendLevelInitialised(const GameRequests::Level& level) {
+    if (!LevelInitialised.Empty()) LevelInitialised.Raise(level);
+}
+
+glm::vec3 LevelManager::GetCastleDollyPos() const {
+    for (auto it = m_allChunkDatas.rbegin(); it != m_allChunkDatas.rend(); ++it) {
+        const ChunkData* chunk = it->Get();
+        if (!chunk) continue;
+        const eng::Object* parent = chunk->Owner().Parent();
+        glm::vec3 position = parent ? parent->GetTransform().Position() : chunk->GetTransform().Position();
+        position.z -= s_chunkSize + DOLLY_Z_OFFSET;
+        return position;
+    }
+    return glm::vec3(0.0f);
+}
+
+Castle* LevelManager::GetActiveCastle() const {
+    return dynamic_cast<Castle*>(m_activeLevelCastle.Get());
+}
+
+void LevelManager::SetActiveCastle(Castle* castle) {
+    m_activeLevelCastle = castle;
 }

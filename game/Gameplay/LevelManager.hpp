@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Handle.hpp"
+#include "engine/events/Event.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
 #include <glm/vec3.hpp>
@@ -11,13 +12,23 @@
 #include <string_view>
 #include <vector>
 
+class Castle;
 class ChunkData;
+namespace GameRequests {
+class Level;
+}
 
 // Least form: filled in with level building.
 class LevelManager final : public ZVCore::MonoSingleton<LevelManager> {
 public:
     static constexpr float DEFAULT_CHUNK_SIZE = 30.0f;
     static inline float s_chunkSize = DEFAULT_CHUNK_SIZE;
+    static constexpr float DOLLY_Z_OFFSET = 15.0f;
+
+    // Raised once a level's chunks and castle are in place; payload: the level.
+    static inline eng::Event<const GameRequests::Level&> LevelInitialised{eng::STATIC_HUB,
+                                                                          "LevelManager.LevelInitialised"};
+    static void SendLevelInitialised(const GameRequests::Level& level);
 
     // Every chunk registers when it starts; a battle chunk whose stage is the current one spawns both
     // armies.
@@ -29,6 +40,12 @@ public:
     [[nodiscard]] glm::vec3 GetPositionOfStage(int stage) const;
     // Clamped like GetPositionOfStage; null when no battle chunk is registered.
     [[nodiscard]] ChunkData* GetChunkData(int stage) const;
+    // Where the castle camera's dolly starts: the last registered chunk's parent position with z reduced by
+    // the chunk size plus DOLLY_Z_OFFSET; the origin when no chunk is registered.
+    [[nodiscard]] glm::vec3 GetCastleDollyPos() const;
+    // The castle of the built level, or null.
+    [[nodiscard]] Castle* GetActiveCastle() const;
+    void SetActiveCastle(Castle* castle);
     // Forgets the registered chunks (the level is rebuilt).
     void ClearChunks();
     // The active level's background theme id ("" while no level is active).
@@ -43,5 +60,6 @@ private:
 
     std::vector<eng::Handle<ChunkData>> m_orderedActiveChunks;
     std::vector<eng::Handle<ChunkData>> m_allChunkDatas;
+    eng::Handle<eng::Component> m_activeLevelCastle;
     std::string m_activeLevelThemeId;
 };
