@@ -215,10 +215,12 @@ CameraRigObjects BuildCameraRig(const glm::vec3& stage0) {
     return rig;
 }
 
-eng::TimelinePlayer* BuildCastleEndTimeline(eng::Object& castleObject, const CameraDirector& director,
-                                            TimelineEventHandler* events) {
-    eng::VirtualCamera* castleCamera = director.GetCamera(CameraType::CASTLE_CAMERA);
-    eng::VirtualCamera* kingCamera = director.GetCamera(CameraType::CASTLE_KING_CAMERA);
+eng::TimelinePlayer& BuildCastleEndTimeline(eng::Object& castleObject) {
+    const CameraController* controller = CameraController::ExistingInstance();
+    const CameraDirector* director = controller ? controller->GetCameraDirector() : nullptr;
+    eng::VirtualCamera* castleCamera = director ? director->GetCamera(CameraType::CASTLE_CAMERA) : nullptr;
+    eng::VirtualCamera* kingCamera = director ? director->GetCamera(CameraType::CASTLE_KING_CAMERA) : nullptr;
+    TimelineEventHandler* events = eng::Object::FindFirstOfType<TimelineEventHandler>();
     auto asset = std::make_shared<eng::TimelineAsset>("CastleEnd");
     asset->AddTrack<ScriptControlTrack>("Events")
         .AddEvent(CASTLE_END_RUN_TIME, 0.1, ScriptControlBehaviour::RUN_TO_CASTLE_ORDER)
@@ -238,7 +240,7 @@ eng::TimelinePlayer* BuildCastleEndTimeline(eng::Object& castleObject, const Cam
     player.SetWrapMode(eng::WrapMode::Hold);
     player.SetBinding(0, events ? &events->Owner() : nullptr);
     player.SetBinding(2, castleCamera ? &castleCamera->Owner() : nullptr);
-    return &player;
+    return player;
 }
 
 } // namespace content

@@ -10,6 +10,7 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Flocking/FlockAgentPawn.hpp"
 #include "game/Flocking/FlockManager.hpp"
+#include "game/Flocking/King.hpp"
 #include "game/Gameplay/Castle.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Gameplay/GameManager.hpp"
@@ -20,6 +21,7 @@
 #include "game/Gameplay/TeamsManager.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -93,6 +95,8 @@ void CameraController::Init() {
     Listen(m_unsubscribe, GameplayEvents::BattleStart, this, &CameraController::OnBattleStart);
     Listen(m_unsubscribe, GameplayEvents::RoundOver, this, &CameraController::OnRoundOver);
     Listen(m_unsubscribe, GameplayEvents::FinalBlow, this, &CameraController::OnFinalBlow);
+    Listen(m_unsubscribe, ZVGameplay::UpgradeManager::UpgradeUpgraded, this,
+           &CameraController::OnUpgradeUpgraded);
     SetZoomCamera(m_zoomCamera.Get());
     const auto settings = ZVCore::Zorvel::GetGameSettings();
     if (settings && settings->gameplaySettings)
@@ -171,8 +175,8 @@ eng::Routine CameraController::PanOutFromCastle() {
     CameraDirector* director = m_cameraDirector.Get();
     const LevelManager* level = LevelManager::Instance();
     const Castle* castle = level ? level->GetActiveCastle() : nullptr;
-    eng::Object* king = castle ? castle->CastleKing() : nullptr;
-    if (director) director->SetCameraTarget(king, CameraType::CASTLE_KING_CAMERA);
+    King* king = castle ? castle->CastleKing() : nullptr;
+    if (director) director->SetCameraTarget(king ? &king->Owner() : nullptr, CameraType::CASTLE_KING_CAMERA);
     PositionDollyTrack();
     if (!director) {
         ShowStartScreen(true);
@@ -192,7 +196,7 @@ void CameraController::PositionDollyTrack() {
     const LevelManager* level = LevelManager::Instance();
     const glm::vec3 dolly = level ? level->GetCastleDollyPos() : glm::vec3(0.0f);
     const Castle* castle = level ? level->GetActiveCastle() : nullptr;
-    const eng::Object* king = castle ? castle->CastleKing() : nullptr;
+    const King* king = castle ? castle->CastleKing() : nullptr;
     const float height = king ? king->GetTransform().Position().y : 0.0f;
     const glm::vec3 first{dolly.x, height + CAMERA_Y_KING_OFFSET, dolly.z};
     const glm::vec3 second{dolly.x, height + CAMERA_Y_KING_OFFSET, dolly.z - LevelManager::s_chunkSize};

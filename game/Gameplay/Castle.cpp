@@ -1,11 +1,37 @@
 #include "game/Gameplay/Castle.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/timeline/TimelinePlayer.hpp"
+#include "game/Flocking/King.hpp"
+#include "game/Gameplay/CameraController.hpp"
+#include "game/Gameplay/LevelManager.hpp"
 
-void Castle::SetPlayableDirector(eng::TimelinePlayer* player) noexcept {
-    m_playableDirector = player;
+void Castle::OnCreate() {
+    m_levelToken = LevelManager::LevelInitialised.Subscribe([this](const GameRequests::Level&) {
+        if (CameraController* camera = CameraController::Instance())
+            camera->AddCastleTimelineToDirector(m_playableDirector.Get());
+    });
 }
 
-eng::TimelinePlayer* Castle::PlayableDirector() const noexcept {
-    return dynamic_cast<eng::TimelinePlayer*>(m_playableDirector.Get());
+void Castle::OnDestroy() {
+    LevelManager::LevelInitialised.Unsubscribe(m_levelToken);
+}
+
+void Castle::SetupCastle(eng::Object* container) {
+    if (m_castleKing) {
+        if (eng::Object* king = m_castleKing.Instantiate(&Owner(), false)) {
+            if (eng::Object* spawn = m_kingSpawnTransform.Get())
+                king->GetTransform().SetPositionAndRotation(spawn->GetTransform().Position(),
+                                                            spawn->GetTransform().Rotation());
+            m_activeKing = king->GetComponentInChildren<King>(true);
+        }
+    }
+    if (!container) return;
+    Owner().SetParent(container, false);
+    Owner().GetTransform().SetPositionAndRotation(container->GetTransform().Position(),
+                                                  container->GetTransform().Rotation());
+}
+
+King* Castle::CastleKing() const noexcept {
+    return m_activeKing.Get();
 }

@@ -1,29 +1,39 @@
-// The enemy castle at the end of a level: its king, its centre (where the friendly army runs) and its
-// castle-end timeline player. Needs eng_core.
+// The enemy castle at the end of a level: the king's template and spawn node, the castle's centre (the
+// army runs there) and its castle-end cut-scene. Placed by the level manager into the end chunk's castle
+// container. When the level is in place it hands its cut-scene to the camera director. Needs engine
+// templates and the camera controller.
 #pragma once
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/events/EventToken.hpp"
+#include "engine/scenes/Template.hpp"
 
 namespace eng {
 class Object;
 class TimelinePlayer;
 } // namespace eng
+class King;
 
-// Least form: filled in with level building.
 class Castle final : public eng::Component {
 public:
-    // ---- set by the castle's template ----
-    void SetCenterOfCastle(eng::Object* centre) noexcept { m_centerOfCastle = centre; }
-    void SetPlayableDirector(eng::TimelinePlayer* player) noexcept;
-    void SetActiveKing(eng::Object* king) noexcept { m_activeKing = king; }
+    // Editor-set.
+    eng::Template m_castleKing;
+    eng::Handle<eng::Object> m_kingSpawnTransform;
+    eng::Handle<eng::Object> m_centerOfCastle;
+    // The castle-end cut-scene (its events: 0 the army runs to the castle, 1 the king is launched).
+    eng::Handle<eng::TimelinePlayer> m_playableDirector;
 
-    [[nodiscard]] eng::Object* CastleKing() const noexcept { return m_activeKing.Get(); }
+    // The king under the castle at the spawn node; the castle under the container, at its pose.
+    void SetupCastle(eng::Object* container);
+    [[nodiscard]] King* CastleKing() const noexcept;
     [[nodiscard]] eng::Object* CenterOfCastleTransform() const noexcept { return m_centerOfCastle.Get(); }
-    [[nodiscard]] eng::TimelinePlayer* PlayableDirector() const noexcept;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
 
 private:
-    eng::Handle<eng::Object> m_centerOfCastle;
-    eng::Handle<eng::Object> m_activeKing;
-    eng::Handle<eng::Component> m_playableDirector;
+    eng::Handle<King> m_activeKing;
+    eng::EventToken m_levelToken;
 };

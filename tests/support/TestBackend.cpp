@@ -300,6 +300,10 @@ void TestBackend::Stop() {
     if (m_impl && m_impl->server) m_impl->server->Stop();
 }
 
+bool TestBackend::Restart() {
+    return m_impl && m_impl->server && m_impl->server->Restart();
+}
+
 std::string TestBackend::Envelope(const TestBackendReply& reply) {
     nlohmann::json resources = nlohmann::json::parse(reply.resources, nullptr, false);
     if (resources.is_discarded()) resources = nlohmann::json::object();

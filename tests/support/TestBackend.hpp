@@ -102,8 +102,11 @@ public:
     [[nodiscard]] std::vector<TestBackendCall> Calls(std::string_view method,
                                                      std::string_view endpoint) const;
 
-    // Releases hanging answers; also done by the destructor.
+    // Releases hanging answers; also done by the destructor. Until Restart, connections are refused.
     void Stop();
+    // Back from an outage: the same address, certificate, players and scripts. False when the port
+    // cannot be taken again.
+    [[nodiscard]] bool Restart();
 
     // The envelope text of an answer: {"response": "<{"status": {...}, "resources": ..., "time": ...}>"}.
     [[nodiscard]] static std::string Envelope(const TestBackendReply& reply);

@@ -95,6 +95,8 @@ struct TestHttpServer::Impl {
 
     std::unique_ptr<httplib::Server> server;
     bool tls = false;
+    std::string certFile;
+    std::string keyFile;
     std::thread listener;
     int port = 0;
 
@@ -180,22 +182,43 @@ std::unique_ptr<TestHttpServer> TestHttpServer::StartPlain() {
 
 std::unique_ptr<TestHttpServer> TestHttpServer::StartTls(const TestCertificates& certs) {
     auto impl = std::make_unique<Impl>();
-    impl->server =
-        std::make_unique<httplib::SSLServer>(certs.ServerCertFile().c_str(), certs.ServerKeyFile().c_str());
+    impl->certFile = certs.ServerCertFile().string();
+    impl->keyFile = certs.ServerKeyFile().string();
+    impl->server = std::make_unique<httplib::SSLServer>(impl->certFile.c_str(), impl->keyFile.c_str());
     impl->tls = true;
     return Start(std::move(impl));
 }
 
 std::unique_ptr<TestHttpServer> TestHttpServer::Start(std::unique_ptr<Impl> impl) {
+    if (!Listen(*impl, 0)) return nullptr;
+    return std::unique_ptr<TestHttpServer>(new TestHttpServer(std::move(impl)));
+}
+
+bool TestHttpServer::Restart() {
+    Stop();
+    Impl& impl = *m_impl;
+    if (impl.tls) {
+        impl.server = std::make_unique<httplib::SSLServer>(impl.certFile.c_str(), impl.keyFile.c_str());
+    } else {
+        impl.server = std::make_unique<httplib::Server>();
+    }
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopping = false;
+    }
+    return Listen(impl, impl.port);
+}
+
+bool TestHttpServer::Listen(Impl& impl, int port) {
     // A client that went away must not kill the test process when the server writes to it.
     std::signal(SIGPIPE, SIG_IGN);
-    httplib::Server& server = *impl->server;
-    if (!server.is_valid()) return nullptr;
+    httplib::Server& server = *impl.server;
+    if (!server.is_valid()) return false;
     // One request per connection, so stopping never waits on an idle keep-alive connection.
     server.set_keep_alive_max_count(1);
     server.set_read_timeout(2);
     server.set_write_timeout(2);
-    Impl* raw = impl.get();
+    Impl* raw = &impl;
     const auto handler = [raw](const httplib::Request& req, httplib::Response& res) {
         raw->Handle(req, res);
     };
@@ -206,19 +229,23 @@ std::unique_ptr<TestHttpServer> TestHttpServer::Start(std::unique_ptr<Impl> impl
     server.Delete(".*", handler);
     server.Options(".*", handler);
 
-    impl->port = server.bind_to_any_port("127.0.0.1");
-    if (impl->port <= 0) return nullptr;
-    impl->listener = std::thread([&server] { server.listen_after_bind(); });
+    if (port == 0) {
+        impl.port = server.bind_to_any_port("127.0.0.1");
+        if (impl.port <= 0) return false;
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        return false;
+    }
+    impl.listener = std::thread([&server] { server.listen_after_bind(); });
     const auto limit = std::chrono::steady_clock::now() + START_LIMIT;
     while (!server.is_running() && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!server.is_running()) {
         server.stop();
-        impl->listener.join();
-        return nullptr;
+        impl.listener.join();
+        return false;
     }
-    return std::unique_ptr<TestHttpServer>(new TestHttpServer(std::move(impl)));
+    return true;
 }
 
 void TestHttpServer::Route(std::string method, std::string path, TestHttpHandler handler) {

@@ -77,11 +77,16 @@ public:
 
     // Releases hanging replies and joins the server threads. Also done by the destructor.
     void Stop();
+    // Stops, then serves again on the same port with the same routes, as a server back from an outage.
+    // False when the port cannot be taken again.
+    [[nodiscard]] bool Restart();
 
 private:
     struct Impl;
     explicit TestHttpServer(std::unique_ptr<Impl> impl);
     static std::unique_ptr<TestHttpServer> Start(std::unique_ptr<Impl> impl);
+    // Port 0: one the system picks.
+    static bool Listen(Impl& impl, int port);
 
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,6 +1,8 @@
 #include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/UI/CoreUIInterface.hpp"
 #include "kit/ZVCore/UI/PopUpForceConnection.hpp"
@@ -25,11 +27,38 @@ std::optional<NetworkSettingsManager::ForceConnectionRule> CurrentRule() {
 } // namespace
 
 NetworkSettingsManager::NetworkSettingsManager() = default;
-NetworkSettingsManager::~NetworkSettingsManager() = default;
+
+NetworkSettingsManager::~NetworkSettingsManager() {
+    m_self.reset();
+    if (CoroutineHelper* helper = CoroutineHelper::ExistingInstance(); helper && m_watch.IsRunning())
+        helper->Stop(m_watch);
+}
 
 void NetworkSettingsManager::Initialise(CoreUIInterface* del) {
     m_delegate = del;
     m_settings = std::make_unique<NetworkSettings>();
+    if (m_watch.IsRunning()) return;
+    if (CoroutineHelper* helper = CoroutineHelper::Instance()) m_watch = helper->Run(WatchConnection(m_self));
+}
+
+eng::Routine NetworkSettingsManager::WatchConnection(std::weak_ptr<NetworkSettingsManager*> self) {
+    bool wasReachable = true;
+    while (true) {
+        if (const std::shared_ptr<NetworkSettingsManager*> alive = self.lock()) {
+            const bool reachable = !(**alive).IsInAirplaneMode();
+            if (reachable && !wasReachable) {
+                eng::Log(eng::LogLevel::Info, "Network", "connection back");
+                OnConnectionRestored.Raise();
+            } else if (!reachable && wasReachable) {
+                eng::Log(eng::LogLevel::Info, "Network", "connection lost");
+            }
+            wasReachable = reachable;
+        } else {
+            co_return;
+        }
+        eng::WaitRealSeconds wait(CONNECTION_CHECK_SECONDS);
+        co_await wait;
+    }
 }
 
 bool NetworkSettingsManager::IsInAirplaneMode() const {

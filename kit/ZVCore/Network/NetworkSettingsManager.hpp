@@ -1,9 +1,12 @@
-// The "can play" check behind the force-connection popup, and airplane mode. Plain object owned by
-// start-up. Needs eng_device, the core facade (use statistics as saved, the settings document) and the
+// The "can play" check behind the force-connection popup, airplane mode, and the watch that tells when the
+// device's connection comes back. Plain object owned by start-up; the watch runs on CoroutineHelper.
+// Needs eng_device, eng_routines, the core facade (use statistics as saved, the settings document) and the
 // core UI (the popup template of its interface component).
 #pragma once
 
 #include "engine/core/Handle.hpp"
+#include "engine/events/Event.hpp"
+#include "engine/routines/Routine.hpp"
 #include "kit/ZVCore/Network/NetworkSettings.hpp"
 
 #include <cstdint>
@@ -29,10 +32,20 @@ public:
         std::int32_t showAfterXSessions = 0;
     };
 
+    // Seconds of real time between two looks at the device's reachability.
+    static constexpr double CONNECTION_CHECK_SECONDS = 0.5;
+
+    // Raised when the device reports the network reachable again after it was not.
+    static inline eng::Event<> OnConnectionRestored{eng::STATIC_HUB,
+                                                    "NetworkSettingsManager.OnConnectionRestored"};
+
     NetworkSettingsManager();
     ~NetworkSettingsManager();
+    NetworkSettingsManager(const NetworkSettingsManager&) = delete;
+    NetworkSettingsManager& operator=(const NetworkSettingsManager&) = delete;
 
-    // Keeps the core UI interface component (the popup's template) and makes the network settings.
+    // Keeps the core UI interface component (the popup's template), makes the network settings and
+    // starts watching the connection.
     void Initialise(CoreUIInterface* del);
 
     [[nodiscard]] bool IsInAirplaneMode() const;
@@ -50,8 +63,13 @@ public:
     [[nodiscard]] static PlayCounts CurrentPlayCounts();
 
 private:
+    static eng::Routine WatchConnection(std::weak_ptr<NetworkSettingsManager*> self);
+
     std::unique_ptr<NetworkSettings> m_settings;
     eng::Handle<CoreUIInterface> m_delegate;
+    // The watch holds a weak copy; it reads empty once the manager is gone.
+    std::shared_ptr<NetworkSettingsManager*> m_self = std::make_shared<NetworkSettingsManager*>(this);
+    eng::RoutineHandle m_watch;
 };
 
 } // namespace ZVCore

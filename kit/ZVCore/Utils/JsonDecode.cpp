@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace ZVCore {
 
@@ -57,8 +59,9 @@ public:
     Value ParseValue(bool& success, int depth) {
         switch (LookAhead()) {
         case J::TOKEN_STRING: {
-            if (!ParseString()) break;
-            return Value(m_buffer);
+            std::string_view text;
+            if (!ParseString(text)) break;
+            return Value(text);
         }
         case J::TOKEN_NUMBER:
             return ParseNumber(success);
@@ -91,66 +94,81 @@ private:
         }
     }
 
+    // The token at the index and its length in characters; no token has length 0.
+    int Classify(size_t& length) const {
+        length = 1;
+        if (m_index >= m_text.size()) {
+            length = 0;
+            return J::TOKEN_NONE;
+        }
+        const std::string_view rest = m_text.substr(m_index);
+        switch (rest.front()) {
+        case '{':
+            return J::TOKEN_CURLY_OPEN;
+        case '}':
+            return J::TOKEN_CURLY_CLOSE;
+        case '[':
+            return J::TOKEN_SQUARED_OPEN;
+        case ']':
+            return J::TOKEN_SQUARED_CLOSE;
+        case ',':
+            return J::TOKEN_COMMA;
+        case '"':
+            return J::TOKEN_STRING;
+        case ':':
+            return J::TOKEN_COLON;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return J::TOKEN_NUMBER;
+        case 'f':
+            length = 5;
+            if (rest.starts_with("false")) return J::TOKEN_FALSE;
+            break;
+        case 't':
+            length = 4;
+            if (rest.starts_with("true")) return J::TOKEN_TRUE;
+            break;
+        case 'n':
+            length = 4;
+            if (rest.starts_with("null")) return J::TOKEN_NULL;
+            break;
+        default:
+            break;
+        }
+        length = 0;
+        return J::TOKEN_NONE;
+    }
+
+    // Whitespace is skipped for good: whatever follows starts there.
     int LookAhead() {
-        const size_t saved = m_index;
-        const int token = NextToken();
-        m_index = saved;
-        return token;
+        EatWhitespace();
+        size_t length = 0;
+        return Classify(length);
     }
 
     int NextToken() {
         EatWhitespace();
-        if (m_index == m_text.size()) return J::TOKEN_NONE;
-        const char c = m_text[m_index];
-        switch (c) {
-        case '{':
-            ++m_index;
-            return J::TOKEN_CURLY_OPEN;
-        case '}':
-            ++m_index;
-            return J::TOKEN_CURLY_CLOSE;
-        case '[':
-            ++m_index;
-            return J::TOKEN_SQUARED_OPEN;
-        case ']':
-            ++m_index;
-            return J::TOKEN_SQUARED_CLOSE;
-        case ',':
-            ++m_index;
-            return J::TOKEN_COMMA;
-        case '"':
-            ++m_index;
-            return J::TOKEN_STRING;
-        case ':':
-            ++m_index;
-            return J::TOKEN_COLON;
-        default:
-            break;
-        }
-        if ((c >= '0' && c <= '9') || c == '-') {
-            ++m_index;
-            return J::TOKEN_NUMBER;
-        }
-        const std::string_view rest = m_text.substr(m_index);
-        if (rest.starts_with("false")) {
-            m_index += 5;
-            return J::TOKEN_FALSE;
-        }
-        if (rest.starts_with("true")) {
-            m_index += 4;
-            return J::TOKEN_TRUE;
-        }
-        if (rest.starts_with("null")) {
-            m_index += 4;
-            return J::TOKEN_NULL;
-        }
-        return J::TOKEN_NONE;
+        size_t length = 0;
+        const int token = Classify(length);
+        m_index += length;
+        return token;
     }
 
+    // Members and elements collect on one stack while their container is read, so each table and list is
+    // built once at its final size.
     Value ParseObject(bool& success, int depth) {
         NextToken();
         if (depth > J::MAX_DEPTH) return Fail(success);
-        Hashtable table;
+        const size_t mark = m_members.size();
         while (true) {
             const int token = LookAhead();
             if (token == J::TOKEN_NONE) return Fail(success);
@@ -158,15 +176,21 @@ private:
                 NextToken();
             } else if (token == J::TOKEN_CURLY_CLOSE) {
                 NextToken();
+                Hashtable table;
+                table.Reserve(m_members.size() - mark);
+                for (size_t i = mark; i < m_members.size(); ++i)
+                    table.Set(std::move(m_members[i].first), std::move(m_members[i].second));
+                m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(mark), m_members.end());
                 return Value(std::move(table));
             } else {
                 // Whatever character comes first is taken as the key's opening quote.
-                if (!ParseString()) return Fail(success);
-                std::string key = m_buffer;
+                std::string_view keyText;
+                if (!ParseString(keyText)) return Fail(success);
+                std::string key(keyText);
                 if (NextToken() != J::TOKEN_COLON) return Fail(success);
                 Value value = ParseValue(success, depth);
                 if (!success) return Value();
-                table.Set(std::move(key), std::move(value));
+                m_members.emplace_back(std::move(key), std::move(value));
             }
         }
     }
@@ -174,7 +198,7 @@ private:
     Value ParseArray(bool& success, int depth) {
         NextToken();
         if (depth > J::MAX_DEPTH) return Fail(success);
-        ArrayList list;
+        const size_t mark = m_elements.size();
         while (true) {
             const int token = LookAhead();
             if (token == J::TOKEN_NONE) return Fail(success);
@@ -182,24 +206,43 @@ private:
                 NextToken();
             } else if (token == J::TOKEN_SQUARED_CLOSE) {
                 NextToken();
+                const auto first = m_elements.begin() + static_cast<std::ptrdiff_t>(mark);
+                ArrayList list(std::vector<Value>(std::make_move_iterator(first),
+                                                  std::make_move_iterator(m_elements.end())));
+                m_elements.erase(first, m_elements.end());
                 return Value(std::move(list));
             } else {
                 Value value = ParseValue(success, depth);
                 if (!success) return Value();
-                list.Add(std::move(value));
+                m_elements.push_back(std::move(value));
             }
         }
     }
 
-    // Reads a string into m_buffer; false on malformed text.
-    bool ParseString() {
-        m_buffer.clear();
+    // Reads a string: `text` views the source when the string has no escapes, else m_buffer. False on
+    // malformed text.
+    bool ParseString(std::string_view& text) {
         EatWhitespace();
         ++m_index; // the opening quote
+        const size_t start = m_index;
+        while (m_index < m_text.size()) {
+            const char c = m_text[m_index];
+            if (c == '"') {
+                text = m_text.substr(start, m_index - start);
+                ++m_index;
+                return true;
+            }
+            if (c == '\\') break;
+            ++m_index;
+        }
+        m_buffer.assign(m_text.data() + start, m_index - start);
         while (true) {
             if (m_index >= m_text.size()) return false;
             const char c = m_text[m_index++];
-            if (c == '"') return true;
+            if (c == '"') {
+                text = m_buffer;
+                return true;
+            }
             if (c != '\\') {
                 m_buffer.push_back(c);
                 continue;
@@ -278,9 +321,16 @@ private:
             ++m_index;
         const std::string_view text = m_text.substr(start, m_index - start);
 
-        if (text.find('.') != std::string_view::npos) {
+        const bool fraction = text.find('.') != std::string_view::npos;
+        const bool exponent = text.find_first_of("eE") != std::string_view::npos;
+        if (fraction) {
             float value = 0.0f;
             if (ParseFloat(text, value)) return Value(value);
+            // The writer's text of a double beyond the float range.
+            if (exponent) return ParseDoubleOr(text, success);
+        } else if (exponent) {
+            // The writer's exponent form of a whole double ("1E+15"), read at full width.
+            return ParseDoubleOr(text, success);
         } else if (text.size() <= 9) {
             int32_t value = 0;
             if (ParseWhole(text, value)) return Value(value);
@@ -297,6 +347,20 @@ private:
         return Fail(success);
     }
 
+    static Value ParseDoubleOr(std::string_view text, bool& success) {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (end != text.data() + text.size() || !std::isfinite(value)) return Fail(success);
+        // Below the double range: as the float reading does, zero with the text's sign.
+        if (error == std::errc::result_out_of_range) {
+            const size_t e = text.find_first_of("eE");
+            if (e + 1 >= text.size() || text[e + 1] != '-') return Fail(success);
+            return Value(text.front() == '-' ? -0.0 : 0.0);
+        }
+        if (error != std::errc()) return Fail(success);
+        return Value(value);
+    }
+
     static Value Fail(bool& success) {
         success = false;
         return Value();
@@ -305,6 +369,8 @@ private:
     std::string_view m_text;
     size_t m_index = 0;
     std::string m_buffer;
+    std::vector<Hashtable::Entry> m_members;
+    std::vector<Value> m_elements;
 };
 
 } // namespace

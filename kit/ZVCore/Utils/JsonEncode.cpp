@@ -1,11 +1,12 @@
 // The writer: compact text for disk and wire, a pretty form with sorted keys for people.
 #include "kit/ZVCore/Utils/JsonSerializer.hpp"
 
+#include "kit/ZVCore/Utils/JsonText.hpp"
 #include "kit/ZVCore/Utils/NumberText.hpp"
 #include "kit/ZVCore/Utils/TextOrder.hpp"
-#include "kit/ZVCore/Utils/Utf8.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace ZVCore {
 
@@ -29,6 +30,10 @@ public:
             return WriteArray(*value.AsArrayList());
         case ValueKind::Int:
         case ValueKind::Long:
+            // Whole numbers keep every digit: through a double, 10^15 and up would turn into exponent
+            // text that no longer reads back as the same integer.
+            m_out.append(std::to_string(value.ToLong()));
+            return true;
         case ValueKind::Float:
         case ValueKind::Double:
             return NumberText::AppendGeneral(m_out, value.ToDouble());
@@ -44,7 +49,7 @@ public:
         return false;
     }
 
-    std::string Take() { return std::move(m_out); }
+    std::string Take() const { return m_scratch.Take(); }
 
 private:
     // Counts nesting for the depth limit; levels only drive indentation.
@@ -61,7 +66,7 @@ private:
         m_out.push_back('{');
         bool first = true;
         for (const auto& [key, member] : table) {
-            if (!first) m_out.append(", ");
+            if (!first) JsonText::AppendSeparator(m_out);
             first = false;
             WriteString(key);
             m_out.push_back(':');
@@ -104,7 +109,7 @@ private:
         m_out.push_back('[');
         bool first = true;
         for (const Value& element : list) {
-            if (!first) m_out.append(", ");
+            if (!first) JsonText::AppendSeparator(m_out);
             first = false;
             if (!WriteValue(element, 0, false)) return false;
         }
@@ -112,57 +117,10 @@ private:
         return true;
     }
 
-    void WriteUnitEscape(char32_t unit) {
-        static constexpr char HEX[] = "0123456789abcdef";
-        m_out.append("\\u");
-        for (int shift = 12; shift >= 0; shift -= 4)
-            m_out.push_back(HEX[(unit >> shift) & 0xF]);
-    }
+    void WriteString(std::string_view text) { JsonText::AppendQuoted(m_out, text); }
 
-    // Escapes go per UTF-16 unit: a character outside the basic plane gives two.
-    void WriteString(std::string_view text) {
-        m_out.push_back('"');
-        for (size_t position = 0; position < text.size();) {
-            const char32_t c = Utf8::Next(text, position);
-            switch (c) {
-            case '\b':
-                m_out.append("\\b");
-                continue;
-            case '\t':
-                m_out.append("\\t");
-                continue;
-            case '\n':
-                m_out.append("\\n");
-                continue;
-            case '\f':
-                m_out.append("\\f");
-                continue;
-            case '\r':
-                m_out.append("\\r");
-                continue;
-            case '"':
-                m_out.append("\\\"");
-                continue;
-            case '\\':
-                m_out.append("\\\\");
-                continue;
-            default:
-                break;
-            }
-            if (c >= 32 && c <= 126) {
-                m_out.push_back(static_cast<char>(c));
-            } else if (c < 0x10000) {
-                WriteUnitEscape(c);
-            } else {
-                const char32_t offset = c - 0x10000;
-                WriteUnitEscape(0xD800 + (offset >> 10));
-                WriteUnitEscape(0xDC00 + (offset & 0x3FF));
-            }
-        }
-        m_out.push_back('"');
-    }
-
-    std::string m_out;
+    JsonText::ScratchText m_scratch;
+    std::string& m_out = m_scratch.Text();
     int m_depth = 0;
 };
 

@@ -96,10 +96,6 @@ Value::Value(const Value& other)
           },
           other.m_data)) {}
 
-Value::Value(Value&& other) noexcept : m_data(std::move(other.m_data)) {
-    other.m_data = std::monostate{};
-}
-
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
         // Copy first: the source may live inside this value.
@@ -108,17 +104,6 @@ Value& Value::operator=(const Value& other) {
     }
     return *this;
 }
-
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        Data taken = std::move(other.m_data);
-        other.m_data = std::monostate{};
-        m_data = std::move(taken);
-    }
-    return *this;
-}
-
-Value::~Value() = default;
 
 bool Value::IsNumber() const noexcept {
     const ValueKind kind = Kind();

@@ -171,7 +171,7 @@ private:
         size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
     // Below this many members a scan beats hashing.
-    static constexpr size_t INDEX_THRESHOLD = 8;
+    static constexpr size_t INDEX_THRESHOLD = 16;
 
     [[nodiscard]] std::ptrdiff_t IndexOf(std::string_view key) const;
     void RebuildIndex();
@@ -214,5 +214,21 @@ public:
 private:
     std::vector<Value> m_items;
 };
+
+// Moves are inline (they are on every path that builds documents); they need the containers complete.
+inline Value::Value(Value&& other) noexcept : m_data(std::move(other.m_data)) {
+    other.m_data.emplace<std::monostate>();
+}
+
+inline Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        Data taken = std::move(other.m_data);
+        other.m_data.emplace<std::monostate>();
+        m_data = std::move(taken);
+    }
+    return *this;
+}
+
+inline Value::~Value() = default;
 
 } // namespace ZVCore

@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 namespace ZVServer::Server {
 
@@ -18,10 +20,8 @@ using ZVCore::ArrayList;
 using ZVCore::Hashtable;
 using ZVCore::Value;
 
-constexpr std::string_view NUMBER_CHARS = "0123456789+-.eE";
-
 bool IsNumberChar(char c) {
-    return NUMBER_CHARS.find(c) != std::string_view::npos;
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
 int HexDigit(char c) {
@@ -68,9 +68,11 @@ public:
 
     Value ParseValue(bool& success, int depth) {
         switch (LookAhead()) {
-        case JSON::TOKEN_STRING:
-            if (!ParseString()) break;
-            return Value(m_buffer);
+        case JSON::TOKEN_STRING: {
+            std::string_view text;
+            if (!ParseString(text)) break;
+            return Value(text);
+        }
         case JSON::TOKEN_NUMBER:
             return ParseNumber(success);
         case JSON::TOKEN_CURLY_OPEN:
@@ -101,67 +103,81 @@ private:
         }
     }
 
-    int LookAhead() {
-        const size_t saved = m_index;
-        const int token = NextToken();
-        m_index = saved;
-        return token;
-    }
-
-    int NextToken() {
-        EatWhitespace();
-        if (m_index >= m_text.size()) return JSON::TOKEN_NONE;
-        const char c = m_text[m_index];
-        int token = JSON::TOKEN_NONE;
-        switch (c) {
+    // The token at the index and its length in characters; no token has length 0.
+    int Classify(size_t& length) const {
+        length = 1;
+        if (m_index >= m_text.size()) {
+            length = 0;
+            return JSON::TOKEN_NONE;
+        }
+        const std::string_view rest = m_text.substr(m_index);
+        switch (rest.front()) {
         case '{':
-            token = JSON::TOKEN_CURLY_OPEN;
-            break;
+            return JSON::TOKEN_CURLY_OPEN;
         case '}':
-            token = JSON::TOKEN_CURLY_CLOSE;
-            break;
+            return JSON::TOKEN_CURLY_CLOSE;
         case '[':
-            token = JSON::TOKEN_SQUARED_OPEN;
-            break;
+            return JSON::TOKEN_SQUARED_OPEN;
         case ']':
-            token = JSON::TOKEN_SQUARED_CLOSE;
-            break;
+            return JSON::TOKEN_SQUARED_CLOSE;
         case ',':
-            token = JSON::TOKEN_COMMA;
-            break;
+            return JSON::TOKEN_COMMA;
         case '"':
-            token = JSON::TOKEN_STRING;
-            break;
+            return JSON::TOKEN_STRING;
         case ':':
-            token = JSON::TOKEN_COLON;
+            return JSON::TOKEN_COLON;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return JSON::TOKEN_NUMBER;
+        case 'f':
+            length = 5;
+            if (rest.starts_with("false")) return JSON::TOKEN_FALSE;
+            break;
+        case 't':
+            length = 4;
+            if (rest.starts_with("true")) return JSON::TOKEN_TRUE;
+            break;
+        case 'n':
+            length = 4;
+            if (rest.starts_with("null")) return JSON::TOKEN_NULL;
             break;
         default:
             break;
         }
-        if (token != JSON::TOKEN_NONE || (c >= '0' && c <= '9') || c == '-') {
-            ++m_index;
-            return token != JSON::TOKEN_NONE ? token : JSON::TOKEN_NUMBER;
-        }
-        const std::string_view rest = m_text.substr(m_index);
-        if (rest.starts_with("false")) {
-            m_index += 5;
-            return JSON::TOKEN_FALSE;
-        }
-        if (rest.starts_with("true")) {
-            m_index += 4;
-            return JSON::TOKEN_TRUE;
-        }
-        if (rest.starts_with("null")) {
-            m_index += 4;
-            return JSON::TOKEN_NULL;
-        }
+        length = 0;
         return JSON::TOKEN_NONE;
     }
 
+    // Whitespace is skipped for good: whatever follows starts there.
+    int LookAhead() {
+        EatWhitespace();
+        size_t length = 0;
+        return Classify(length);
+    }
+
+    int NextToken() {
+        EatWhitespace();
+        size_t length = 0;
+        const int token = Classify(length);
+        m_index += length;
+        return token;
+    }
+
+    // Members and elements collect on one stack while their container is read, so each table and list is
+    // built once at its final size.
     Value ParseObject(bool& success, int depth) {
         NextToken();
         if (depth > JSON::MAX_DEPTH) return Fail(success);
-        Hashtable table;
+        const size_t mark = m_members.size();
         while (true) {
             const int token = LookAhead();
             if (token == JSON::TOKEN_NONE) return Fail(success);
@@ -169,15 +185,21 @@ private:
                 NextToken();
             } else if (token == JSON::TOKEN_CURLY_CLOSE) {
                 NextToken();
+                Hashtable table;
+                table.Reserve(m_members.size() - mark);
+                for (size_t i = mark; i < m_members.size(); ++i)
+                    table.Set(std::move(m_members[i].first), std::move(m_members[i].second));
+                m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(mark), m_members.end());
                 return Value(std::move(table));
             } else {
                 // The first character after the whitespace is taken as the key's opening quote.
-                if (!ParseString()) return Fail(success);
-                std::string key = m_buffer;
+                std::string_view keyText;
+                if (!ParseString(keyText)) return Fail(success);
+                std::string key(keyText);
                 if (NextToken() != JSON::TOKEN_COLON) return Fail(success);
                 Value value = ParseValue(success, depth);
                 if (!success) return Value();
-                table.Set(std::move(key), std::move(value));
+                m_members.emplace_back(std::move(key), std::move(value));
             }
         }
     }
@@ -185,7 +207,7 @@ private:
     Value ParseArray(bool& success, int depth) {
         NextToken();
         if (depth > JSON::MAX_DEPTH) return Fail(success);
-        ArrayList list;
+        const size_t mark = m_elements.size();
         while (true) {
             const int token = LookAhead();
             if (token == JSON::TOKEN_NONE) return Fail(success);
@@ -193,24 +215,51 @@ private:
                 NextToken();
             } else if (token == JSON::TOKEN_SQUARED_CLOSE) {
                 NextToken();
+                const auto first = m_elements.begin() + static_cast<std::ptrdiff_t>(mark);
+                ArrayList list(std::vector<Value>(std::make_move_iterator(first),
+                                                  std::make_move_iterator(m_elements.end())));
+                m_elements.erase(first, m_elements.end());
                 return Value(std::move(list));
             } else {
                 Value value = ParseValue(success, depth);
                 if (!success) return Value();
-                list.Add(std::move(value));
+                m_elements.push_back(std::move(value));
             }
         }
     }
 
-    // Reads a string into m_buffer; false when it is malformed.
-    bool ParseString() {
-        m_buffer.clear();
+    // Reads a string: `text` views the answer when the string has no escapes and its UTF-8 is sound, else
+    // m_buffer. False when it is malformed.
+    bool ParseString(std::string_view& text) {
         EatWhitespace();
         ++m_index; // the opening quote
+        const size_t start = m_index;
+        while (m_index < m_text.size()) {
+            const char c = m_text[m_index];
+            if (c == '"') {
+                text = m_text.substr(start, m_index - start);
+                ++m_index;
+                return true;
+            }
+            if (c == '\\') break;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // A sound sequence reads as itself; a malformed one needs the slow path.
+                size_t position = m_index;
+                const char32_t codePoint = ZVCore::Utf8::Next(m_text, position);
+                if (codePoint == ZVCore::Utf8::REPLACEMENT_CHARACTER && position - m_index == 1) break;
+                m_index = position;
+                continue;
+            }
+            ++m_index;
+        }
+        m_buffer.assign(m_text.data() + start, m_index - start);
         while (true) {
             if (m_index >= m_text.size()) return false;
             const char c = m_text[m_index++];
-            if (c == '"') return true;
+            if (c == '"') {
+                text = m_buffer;
+                return true;
+            }
             if (static_cast<unsigned char>(c) >= 0x80) {
                 // Text is UTF-8: a malformed sequence reads as U+FFFD, as it would have turned out
                 // when the answer's bytes became text.
@@ -325,6 +374,8 @@ private:
     std::string_view m_text;
     size_t m_index = 0;
     std::string m_buffer;
+    std::vector<Hashtable::Entry> m_members;
+    std::vector<Value> m_elements;
 };
 
 } // namespace

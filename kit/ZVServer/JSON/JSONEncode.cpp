@@ -2,8 +2,8 @@
 // locale and always gives the same text for the same value.
 #include "kit/ZVServer/JSON/JSON.hpp"
 
+#include "kit/ZVCore/Utils/JsonText.hpp"
 #include "kit/ZVCore/Utils/NumberText.hpp"
-#include "kit/ZVCore/Utils/Utf8.hpp"
 
 #include <charconv>
 #include <cstddef>
@@ -16,59 +16,6 @@ using ZVCore::ArrayList;
 using ZVCore::Hashtable;
 using ZVCore::Value;
 using ZVCore::ValueKind;
-
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
-void AppendUnitEscape(std::string& out, char32_t unit) {
-    out.append("\\u");
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.push_back(HEX_DIGITS[(unit >> shift) & 0xF]);
-}
-
-// Malformed UTF-8 is written as the replacement character, so the output stays ASCII and deterministic.
-void WriteString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    size_t position = 0;
-    while (position < text.size()) {
-        const char32_t c = ZVCore::Utf8::Next(text, position);
-        switch (c) {
-        case '"':
-            out.append("\\\"");
-            continue;
-        case '\\':
-            out.append("\\\\");
-            continue;
-        case '\b':
-            out.append("\\b");
-            continue;
-        case '\t':
-            out.append("\\t");
-            continue;
-        case '\n':
-            out.append("\\n");
-            continue;
-        case '\f':
-            out.append("\\f");
-            continue;
-        case '\r':
-            out.append("\\r");
-            continue;
-        default:
-            break;
-        }
-        if (c >= 32 && c <= 126) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x10000) {
-            AppendUnitEscape(out, c);
-        } else {
-            // Outside the basic plane: its UTF-16 surrogate pair.
-            const char32_t offset = c - 0x10000;
-            AppendUnitEscape(out, 0xD800 + (offset >> 10));
-            AppendUnitEscape(out, 0xDC00 + (offset & 0x3FF));
-        }
-    }
-    out.push_back('"');
-}
 
 template <class T> void WriteInteger(std::string& out, T value) {
     char buffer[24];
@@ -86,7 +33,7 @@ public:
             m_out.append("null");
             return true;
         case ValueKind::String:
-            WriteString(m_out, *value.AsString());
+            ZVCore::JsonText::AppendQuoted(m_out, *value.AsString());
             return true;
         case ValueKind::Hashtable:
             return WriteTable(*value.AsHashtable(), depth + 1);
@@ -117,9 +64,9 @@ public:
         m_out.push_back('{');
         bool first = true;
         for (const auto& [key, member] : table) {
-            if (!first) m_out.append(", ");
+            if (!first) ZVCore::JsonText::AppendSeparator(m_out);
             first = false;
-            WriteString(m_out, key);
+            ZVCore::JsonText::AppendQuoted(m_out, key);
             m_out.push_back(':');
             if (!WriteValue(member, depth)) return false;
         }
@@ -132,7 +79,7 @@ public:
         m_out.push_back('[');
         bool first = true;
         for (const Value& item : list) {
-            if (!first) m_out.append(", ");
+            if (!first) ZVCore::JsonText::AppendSeparator(m_out);
             first = false;
             if (!WriteValue(item, depth)) return false;
         }
@@ -140,10 +87,11 @@ public:
         return true;
     }
 
-    std::string Take() { return std::move(m_out); }
+    std::string Take() const { return m_scratch.Take(); }
 
 private:
-    std::string m_out;
+    ZVCore::JsonText::ScratchText m_scratch;
+    std::string& m_out = m_scratch.Text();
 };
 
 } // namespace

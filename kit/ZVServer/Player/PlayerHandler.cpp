@@ -1,5 +1,6 @@
 #include "kit/ZVServer/Player/PlayerHandler.hpp"
 
+#include "engine/core/Log.hpp"
 #include "kit/ZVCore/Device/AppDelegateLoudspeaker.hpp"
 #include "kit/ZVCore/Device/DeviceSettingsManager.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
@@ -62,15 +63,35 @@ void PlayerHandler::Initialise(Server::Server* server, ZVCore::DeviceSettingsMan
         this, "HandleIDFAReceived", [this](bool trackingEnabled) { HandleIDFAReceived(trackingEnabled); });
     m_extraDataSubscription = ServerEvents::ExtraData.Subscribe(this, &PlayerHandler::UpdatePlayerSegments);
 
+    m_networkSubscription =
+        Server::Server::OnNetworkReturned.Subscribe(this, &PlayerHandler::HandleNetworkReturned);
+
     if (!m_server) return;
+    if (PlayerId().empty() && clientABTestSystem) m_createGroups = clientABTestSystem->AssignGroups();
+    SendStartupRequest();
+}
+
+void PlayerHandler::SendStartupRequest() {
+    if (!m_server || !m_playerServer) return;
+    // Set first: an answer can come back from inside the send (a fresh cached one).
+    m_startupRequest = StartupRequest::Pending;
     const std::string playerId = PlayerId();
     if (playerId.empty()) {
-        std::optional<ZVCore::Hashtable> groups;
-        if (clientABTestSystem) groups = clientABTestSystem->AssignGroups();
-        m_playerServer->CreatePlayer(*m_server, groups);
+        m_playerServer->CreatePlayer(*m_server, m_createGroups);
     } else {
         m_playerServer->GetPlayer(*m_server, playerId);
     }
+}
+
+void PlayerHandler::Error() {
+    if (m_startupRequest != StartupRequest::Pending) return;
+    m_startupRequest = StartupRequest::Failed;
+    eng::Log(eng::LogLevel::Warning, "PlayerHandler",
+             "player request failed; sent again once the backend is back");
+}
+
+void PlayerHandler::HandleNetworkReturned() {
+    if (m_startupRequest == StartupRequest::Failed) SendStartupRequest();
 }
 
 std::optional<std::string> PlayerHandler::GetCountryCode() const {
@@ -85,6 +106,7 @@ std::string PlayerHandler::GetSegmentId() const {
 
 void PlayerHandler::HandlePlayer(const std::shared_ptr<Requests::Player>& player,
                                  const std::shared_ptr<Server::ResponseObjectHandler>& handler) {
+    if (m_startupRequest == StartupRequest::Pending) m_startupRequest = StartupRequest::Done;
     SetPlayer(player);
     if (ZVCore::Umbrella::GDPRAccess* consent = ZVCore::Umbrella::GDPR())
         consent->SetConsentRecord(handler ? handler->GetHelperObject<Requests::GDPRConsentRecord>()
@@ -95,6 +117,7 @@ void PlayerHandler::HandlePlayer(const std::shared_ptr<Requests::Player>& player
 void PlayerHandler::PlayerCreated(const std::shared_ptr<Requests::Player>& player) {
     // An answer without a player still announces the new player: the id is stored by now, and the
     // listeners fetch what they need again.
+    if (m_startupRequest == StartupRequest::Pending) m_startupRequest = StartupRequest::Done;
     if (player)
         PostAnalytics(std::make_shared<ZVAnalytics::Analytics::PlayerCreatedSchema>(
             player->country, m_segmentIDs, player->reinstall));
@@ -166,6 +189,7 @@ void PlayerHandler::Unsubscribe() {
     ZVCore::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Unsubscribe(m_pushTokenSubscription);
     ZVCore::DeviceSettings::IDFAReceived.Unsubscribe(m_idfaSubscription);
     ServerEvents::ExtraData.Unsubscribe(m_extraDataSubscription);
+    Server::Server::OnNetworkReturned.Unsubscribe(m_networkSubscription);
 }
 
 std::string PlayerHandler::PlayerId() const {

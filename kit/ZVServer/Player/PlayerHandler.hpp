@@ -1,7 +1,8 @@
-// Keeps the backend player: creates it (with the client A/B groups) or fetches it at start-up, announces
-// it through ServerEvents, holds the last record, uploads the push token and the hashed advertising id
-// when the record differs, and keeps the segment ids the backend sends. Needs the player requests, the
-// core facade (save data, analytics, consent) and the device settings.
+// Keeps the backend player: creates it (with the client A/B groups) or fetches it at start-up, sends that
+// request again when it failed and the backend is seen again, announces it through ServerEvents, holds the
+// last record, uploads the push token and the hashed advertising id when the record differs, and keeps the
+// segment ids the backend sends. Needs the player requests, the core facade (save data, analytics, consent)
+// and the device settings.
 #pragma once
 
 #include "engine/core/Handle.hpp"
@@ -49,7 +50,8 @@ public:
     void HandlePlayer(const std::shared_ptr<Requests::Player>& player,
                       const std::shared_ptr<Server::ResponseObjectHandler>& handler) override;
     void PlayerCreated(const std::shared_ptr<Requests::Player>& player) override;
-    void Error() override {}
+    // A failed start-up request is sent again once the backend is seen again (Server::OnNetworkReturned).
+    void Error() override;
 
     // Holds the record (null is ignored) and asks once per run for the advertising id.
     void SetPlayer(std::shared_ptr<Requests::Player> player);
@@ -62,6 +64,11 @@ public:
     void UpdatePlayerSegments(const ZVCore::Hashtable& extraData);
 
 private:
+    // The create or fetch request start-up depends on.
+    enum class StartupRequest { None, Pending, Failed, Done };
+
+    void SendStartupRequest();
+    void HandleNetworkReturned();
     void RequestAdvertisingId();
     void Unsubscribe();
     [[nodiscard]] std::string PlayerId() const;
@@ -73,10 +80,14 @@ private:
     eng::Handle<ZVCore::DeviceSettingsManager> m_deviceSettingsManager;
     std::optional<std::vector<std::string>> m_segmentIDs;
     std::string m_segmentId;
+    StartupRequest m_startupRequest = StartupRequest::None;
+    // The groups drawn for the create request; a second send carries the same ones.
+    std::optional<ZVCore::Hashtable> m_createGroups;
 
     eng::EventToken m_pushTokenSubscription;
     eng::EventToken m_idfaSubscription;
     eng::EventToken m_extraDataSubscription;
+    eng::EventToken m_networkSubscription;
     // Device answers can arrive after this handler is gone.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -59,6 +59,11 @@ public:
     std::shared_ptr<HTTP::Request> webRequest;
     // Real seconds since start-up before which a retry is not sent (the retry back-off).
     double notBefore = 0.0;
+    // Sends in a row that got no answer at all (refused, reset, TLS failure, cut off); they back off
+    // without counting against the retry limit.
+    std::int32_t transportFailures = 0;
+    // Real seconds since start-up when the current transfer was sent.
+    double sentAt = 0.0;
 };
 
 } // namespace ZVServer::Server

@@ -5,6 +5,7 @@
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/Device/VendorID.hpp"
+#include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVCore/Utils/Application.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
@@ -51,6 +52,7 @@ Server::Server() : m_serverCache(ServerCache::Create(this)), m_self(std::make_sh
 
 Server::~Server() {
     m_self.reset();
+    ZVCore::NetworkSettingsManager::OnConnectionRestored.Unsubscribe(m_connectionSubscription);
     StopRoutine(m_queueRoutine);
     for (eng::RoutineHandle& routine : m_pauseRoutines)
         StopRoutine(routine);
@@ -89,6 +91,9 @@ void Server::Initialise(IDelegate* del) {
     } else {
         eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "no engine: the request queue does not run");
     }
+
+    m_connectionSubscription =
+        ZVCore::NetworkSettingsManager::OnConnectionRestored.Subscribe(this, &Server::NetworkReturned);
 
     m_objectTypesToKeepInCache = {"base_inventory", "bank"};
     StartCache();
@@ -135,7 +140,10 @@ void Server::StartCache() {
 }
 
 void Server::DoOnApplicationPause(bool paused) {
-    if (!paused) return;
+    if (!paused) {
+        NetworkReturned();
+        return;
+    }
     WriteOutCache(false);
     CheckQueue();
 }

@@ -5,6 +5,8 @@
 // JSON and cache modules.
 #pragma once
 
+#include "engine/events/Event.hpp"
+#include "engine/events/EventToken.hpp"
 #include "engine/routines/Routine.hpp"
 #include "engine/scenes/Template.hpp"
 #include "kit/ZVCore/Umbrella/ServerAccess.hpp"
@@ -74,9 +76,14 @@ public:
     static constexpr std::string_view INSTALLED_ON_VERSION_KEY = "installed_on_version_key";
     // Real seconds the queue stays paused after a 202 (or a 421 with a player).
     static constexpr double PROCESSING_PAUSE_SECONDS = 30.0;
-    // Unforced retries wait RETRY_BACKOFF_SECONDS, doubling per retry up to RETRY_BACKOFF_MAX_SECONDS.
+    // Unforced retries, and sends that got no answer at all, wait RETRY_BACKOFF_SECONDS, doubling per
+    // retry up to RETRY_BACKOFF_MAX_SECONDS.
     static constexpr double RETRY_BACKOFF_SECONDS = 1.0;
     static constexpr double RETRY_BACKOFF_MAX_SECONDS = 30.0;
+
+    // Raised when the backend is seen again after a loss: a backend answer succeeded, the app resumed, or
+    // the device's connection came back. Requests waiting out a back-off have been made due by then.
+    static inline eng::Event<> OnNetworkReturned{eng::STATIC_HUB, "Server.OnNetworkReturned"};
 
     Server();
     ~Server() override;
@@ -95,8 +102,11 @@ public:
                              FinishedCallback finished, CacheCallback cache, std::int64_t cacheTimeoutMs,
                              float responseTimeoutSeconds) override;
 
-    // Pausing writes the cache file on this thread, then checks the queue once.
+    // Pausing writes the cache file on this thread, then checks the queue once; resuming counts as the
+    // network returning.
     void DoOnApplicationPause(bool paused);
+    // Requests waiting out a transport back-off are sent at the next queue check; then OnNetworkReturned.
+    void NetworkReturned();
     void DoOnApplicationQuit() {}
     void FlushQueue() { CheckQueue(); }
     void PauseQueue() noexcept { m_queuePaused = true; }
@@ -156,6 +166,8 @@ public:
     [[nodiscard]] static std::optional<std::string> MakeQueueKey(std::string_view url,
                                                                  const RequestData& data);
     [[nodiscard]] static bool IsSuccessCode(std::int32_t code) noexcept;
+    // Method and endpoint as the log shows them: object segments masked, a raw URL by its host only.
+    [[nodiscard]] static std::string LoggedRequest(const QueueItem& item);
 
     // For the offline cache.
     void VisitRequestQueue(const std::function<void(const QueueItem&)>& visit) const override;
@@ -178,6 +190,9 @@ private:
                              std::int32_t status, const std::string& message);
     // Unforced retries back off and count against MAX_RETRIES.
     void RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool force);
+    // No answer came: the item backs off and is sent again, however often, until an answer arrives.
+    void RetryAfterTransportFailure(const std::shared_ptr<QueueItem>& item);
+    [[nodiscard]] static double BackOffSeconds(std::int32_t retries);
     void QueueItemError(const std::shared_ptr<QueueItem>& item, const ZVCore::Hashtable& error);
     void DeliverFinished(const std::shared_ptr<QueueItem>& item,
                          const std::shared_ptr<ResponseObjectHandler>& answer);
@@ -211,9 +226,12 @@ private:
 
     bool m_initialised = false;
     bool m_forceUpgradeShown = false;
+    // A send got no answer since the backend was last seen.
+    bool m_transportLost = false;
     // Routines and web callbacks hold a weak copy; it reads empty once the server is gone.
     std::shared_ptr<Server*> m_self;
     eng::RoutineHandle m_queueRoutine;
+    eng::EventToken m_connectionSubscription;
     std::vector<eng::RoutineHandle> m_pauseRoutines;
 };
 

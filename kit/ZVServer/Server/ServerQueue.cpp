@@ -46,6 +46,24 @@ bool HasEnded(QueueStatus status) {
 
 } // namespace
 
+std::string Server::LoggedRequest(const QueueItem& item) {
+    if (!item.request) return "request";
+    const Request& request = *item.request;
+    std::string text = request.doHeadRequest ? "HEAD " : request.method + " ";
+    if (!IsPeltoRequest(request)) {
+        // A raw URL may carry anything in its path: the host only.
+        const std::string_view url = request.urlOverride;
+        const size_t scheme = url.find("://");
+        const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+        return text + std::string(url.substr(0, url.find_first_of("/?#", hostStart))) + "/...";
+    }
+    text += request.endpoint;
+    // The object segment can be a player id.
+    if (!request.uriObject.empty()) text += "/*";
+    if (!request.action.empty()) text += "/" + request.action;
+    return text;
+}
+
 ZVCore::Hashtable Server::MakeError(std::int32_t code, std::optional<ZVCore::Value> status) {
     ZVCore::Hashtable error;
     error.Set("code", code);
@@ -218,6 +236,7 @@ void Server::SendQueueItem(const std::shared_ptr<QueueItem>& item) {
         body = request.requestData.argsString.empty() ? "null" : request.requestData.argsString;
 
     item->status = QueueStatus::IN_PROGRESS;
+    item->sentAt = eng::Time::RealtimeSinceStartup();
     const std::string method = request.doHeadRequest ? "HEAD" : request.method;
     std::shared_ptr<HTTP::Request> web =
         hasBody ? std::make_shared<HTTP::Request>(method, item->uri, std::string_view(body))
@@ -251,21 +270,40 @@ eng::Routine Server::TimeoutRoutine(Self self, std::shared_ptr<QueueItem> item,
     DeliverError(item->callbacks, MakeError(REQUEST_TIMEOUT, ZVCore::Value("Max specified timeout reached")));
 }
 
+double Server::BackOffSeconds(std::int32_t retries) {
+    return std::min(RETRY_BACKOFF_MAX_SECONDS,
+                    RETRY_BACKOFF_SECONDS * std::ldexp(1.0, std::clamp(retries - 1, 0, 16)));
+}
+
 void Server::RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool force) {
     item->webRequest.reset();
     if (force || item->numRetries < MAX_RETRIES || item->dependantObject) {
         item->status = QueueStatus::REPEAT;
         ++item->numRetries;
-        item->notBefore = 0.0;
-        if (!force) {
-            const double delay =
-                std::min(RETRY_BACKOFF_MAX_SECONDS,
-                         RETRY_BACKOFF_SECONDS * std::ldexp(1.0, std::min(item->numRetries - 1, 16)));
-            item->notBefore = eng::Time::RealtimeSinceStartup() + delay;
-        }
+        item->notBefore = force ? 0.0 : eng::Time::RealtimeSinceStartup() + BackOffSeconds(item->numRetries);
         return;
     }
     QueueItemError(item, MakeError(NETWORK_LOSS, ZVCore::Value("Max retries exceeded")));
+}
+
+void Server::RetryAfterTransportFailure(const std::shared_ptr<QueueItem>& item) {
+    // A phone that lost its network for a while must get through once it is back: no retry limit here,
+    // the capped back-off keeps it from hammering.
+    item->webRequest.reset();
+    item->status = QueueStatus::REPEAT;
+    ++item->transportFailures;
+    m_transportLost = true;
+    const double delay = BackOffSeconds(item->transportFailures);
+    item->notBefore = eng::Time::RealtimeSinceStartup() + delay;
+    eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+             LoggedRequest(*item) + " sent again in " + std::to_string(static_cast<int>(delay)) + " s");
+}
+
+void Server::NetworkReturned() {
+    m_transportLost = false;
+    for (const auto& [key, item] : m_requestQueue.Snapshot())
+        if (item && item->status == QueueStatus::REPEAT && item->transportFailures > 0) item->notBefore = 0.0;
+    OnNetworkReturned.Raise();
 }
 
 void Server::QueueItemError(const std::shared_ptr<QueueItem>& item, const ZVCore::Hashtable& error) {

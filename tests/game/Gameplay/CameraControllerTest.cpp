@@ -30,7 +30,7 @@ TEST_F(CameraControllerTest, LevelAtStageZeroPansFromTheCastleThenPushesTheStart
 
     Run(content::FROM_CASTLE_DURATION + 0.2);
     EXPECT_EQ(StartScreens(), 1);
-    EXPECT_TRUE(GameManager::Instance()->LastStartScreenPushed());
+    EXPECT_EQ(ScreenCount(), 1); // pushed
     EXPECT_FALSE(m_rig.castleName->ActiveSelf());
     // The pan ends on the idle view and holds it.
     EXPECT_EQ(m_rig.brain->LiveCamera(), &Cam(CameraType::IDLE_ON_FRIENDLY));
@@ -39,7 +39,7 @@ TEST_F(CameraControllerTest, LevelAtStageZeroPansFromTheCastleThenPushesTheStart
 TEST_F(CameraControllerTest, ABiggerArmyBacksTheIdleCameraOffAlongItsLineToTheFriendlyStart) {
     for (const auto& [army, back] : {std::pair{9, 4.0f}, std::pair{1, 0.0f}}) {
         SCOPED_TRACE(army);
-        ProjectUpgradeManager::Instance()->SetArmyNumber(army);
+        SetArmy(army);
         const glm::vec3 start = m_rig.director->GetData(CameraType::IDLE_ON_FRIENDLY).CameraStartPos;
         Cam(CameraType::IDLE_ON_FRIENDLY).GetTransform().SetLocalPosition(start);
         InitialiseLevel();
@@ -50,7 +50,7 @@ TEST_F(CameraControllerTest, ABiggerArmyBacksTheIdleCameraOffAlongItsLineToTheFr
         if (back > 0.0f) {
             EXPECT_NEAR(glm::dot(glm::normalize(moved), glm::normalize(start - friendly)), 1.0f, 1e-4f);
         }
-        ProjectUpgradeManager::Instance()->SetArmyNumber(0);
+        SetArmy(0);
     }
 }
 
@@ -72,21 +72,26 @@ TEST_F(CameraControllerTest, LevelResumedAtStageTwoMovesTheCamerasThereAndPushes
     EXPECT_EQ(StartScreens(), 0);
     Run(content::TO_IDLE_DURATION + 0.1);
     EXPECT_EQ(StartScreens(), 1);
-    EXPECT_TRUE(GameManager::Instance()->LastStartScreenPushed());
+    EXPECT_EQ(ScreenCount(), 1);
 }
 
 TEST_F(CameraControllerTest, StageResetJumpsAtOnceAndReplacesTheTopScreen) {
     InitialiseLevel();
     Run(0.2);
     m_progress.OverrideStage(1);
-    const int before = StartScreens();
+    Run(content::FROM_CASTLE_DURATION); // the start screen is up
+    ASSERT_EQ(StartScreens(), 1);
+    const int before = ScreenCount();
+    const eng::Handle<UI::Screen> top(UI::ScreenManager::Instance()->GetCurrentScreen());
     GameplayEvents::SendPipReset();
     m_engine.RunFrame(CAMERA_FRAME);
     const glm::vec3 battleStart = m_rig.director->GetData(CameraType::BATTLE_CAMERA).CameraStartPos;
     EXPECT_NEAR(glm::length(Local(CameraType::BATTLE_CAMERA) - (battleStart + glm::vec3(0, 0, 30))), 0.0f,
                 1e-3f);
-    EXPECT_EQ(StartScreens(), before + 1);
-    EXPECT_FALSE(GameManager::Instance()->LastStartScreenPushed());
+    // Replaced, not pushed: still one start screen on a stack of the same height.
+    EXPECT_EQ(StartScreens(), 1);
+    EXPECT_EQ(ScreenCount(), before);
+    EXPECT_FALSE(top.Get());
     // Timeline 1 from 0.01 s before its end: it reaches the end on the next frame and holds the idle view.
     EXPECT_NEAR(Player(Timeline::TRANSITION_TO_IDLE).InitialTime(), content::TO_IDLE_DURATION - 0.01, 1e-5);
     Run(0.1);

@@ -5,6 +5,7 @@
 
 #include "content/battle/BattleChunk.hpp"
 #include "content/camera/CameraRig.hpp"
+#include "content/templates/ScreenTemplates.hpp"
 #include "engine/camera/Camera.hpp"
 #include "engine/camera/CameraBrain.hpp"
 #include "engine/camera/CameraFollow.hpp"
@@ -12,14 +13,18 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/timeline/TimelinePlayer.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "game/Gameplay/CameraController.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Server/LevelData.hpp"
+#include "game/UI/GameScreens.hpp"
+#include "game/UI/Screen.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameCore/LocalBank.hpp"
 #include "kit/ZVGameCore/ProgressManager.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "tests/support/CleanStatics.hpp"
 
 #include <gtest/gtest.h>
@@ -42,7 +47,10 @@ protected:
 
     CameraLevelTest() {
         ZVCore::Umbrella::InitialiseGameCoreUmbrella(nullptr, &m_progress, &m_bank);
-        if (ProjectUpgradeManager* upgrades = ProjectUpgradeManager::Instance()) upgrades->SetArmyNumber(0);
+        SetArmy(0);
+        eng::Object& canvasObject = eng::Object::Create("GameCanvas");
+        UI::ScreenManager::Instance()->SetRootCanvas(&canvasObject.AddComponent<eng::Canvas>());
+        content::RegisterScreenTemplates();
         m_rig = content::BuildCameraRig();
         for (int stage = 0; stage < 3; ++stage)
             m_chunks[stage] =
@@ -57,7 +65,24 @@ protected:
         return *m_rig.timelines[static_cast<std::size_t>(timeline)];
     }
     [[nodiscard]] glm::vec3 Local(CameraType type) { return Cam(type).GetTransform().LocalPosition(); }
-    [[nodiscard]] int StartScreens() const { return GameManager::Instance()->StartScreenShowCount(); }
+    // Start screens on the screen stack, and whether one is on top.
+    [[nodiscard]] static int StartScreens() {
+        int count = 0;
+        for (const UI::Screen* screen : UI::ScreenManager::Instance()->GetScreenStack())
+            count += dynamic_cast<const StartScreen*>(screen) ? 1 : 0;
+        return count;
+    }
+    [[nodiscard]] static int ScreenCount() { return UI::ScreenManager::Instance()->GetScreenStackCount(); }
+    static void SetArmy(int soldiers) {
+        auto settings = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings>();
+        settings->value = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings::Value>();
+        settings->value->initialValue = static_cast<float>(soldiers);
+        if (ZVGameplay::UpgradeManager::IsRegistered(ProjectUpgradeManager::ARMY_SIZE)) {
+            ZVGameplay::UpgradeManager::UpdateUpgrade(ProjectUpgradeManager::ARMY_SIZE, settings);
+        } else {
+            ZVGameplay::UpgradeManager::Register(ProjectUpgradeManager::ARMY_SIZE, settings, false);
+        }
+    }
 
     // Frames of dt for `seconds`, checking every camera's transform for NaN.
     void Run(double seconds, double dt = CAMERA_FRAME) {

@@ -1,10 +1,9 @@
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/timeline/TimelineAsset.hpp"
 #include "engine/timeline/TimelinePlayer.hpp"
-#include "game/Gameplay/Castle.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
-#include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/ScriptControlTrack.hpp"
 #include "game/Gameplay/TimelineEventHandler.hpp"
 #include "tests/support/CleanStatics.hpp"
@@ -20,12 +19,6 @@ constexpr double FRAME = 1.0 / 60.0;
 class TimelineEventsTest : public ::testing::Test {
 protected:
     TimelineEventsTest() {
-        eng::Object& castleObject = eng::Object::Create("Castle");
-        Castle& castle = castleObject.AddComponent<Castle>();
-        eng::Object& centre = eng::Object::Create("Centre", &castleObject);
-        centre.GetTransform().SetPosition({0.0f, 0.0f, 100.0f});
-        castle.SetCenterOfCastle(&centre);
-        LevelManager::Instance()->SetActiveCastle(&castle);
         m_handler = &eng::Object::Create("TimelineEvents").AddComponent<TimelineEventHandler>();
         m_runToken = GameplayEvents::RunToCastle.Subscribe([this](glm::vec3 p) { m_runs.push_back(p); });
         m_orderToken =
@@ -35,9 +28,10 @@ protected:
     eng::TimelinePlayer& Player(double clipLength, eng::Object* bound) {
         auto asset = std::make_shared<eng::TimelineAsset>("Events");
         asset->AddTrack<ScriptControlTrack>("Events")
-            .AddEvent(0.1, clipLength, 0)
-            .AddEvent(0.2, 0.0, 3)
-            .AddEvent(0.3, 0.5, 1);
+            .AddEvent(0.1, clipLength, 3)
+            .AddEvent(0.2, 0.0, 4)
+            .AddEvent(0.3, 0.5, 1)
+            .AddEvent(0.4, clipLength, 0);
         asset->SetDuration(1.0);
         eng::TimelinePlayer& player = eng::Object::Create("Player").AddComponent<eng::TimelinePlayer>();
         player.SetAsset(asset);
@@ -54,22 +48,19 @@ protected:
     eng::EventToken m_orderToken;
 };
 
+// (The run to the castle, order 0, is played by a whole level in the flow tests.)
 TEST_F(TimelineEventsTest, EachClipFiresOncePerPlayWhateverItsLength) {
     for (const double length : {0.0, 0.02, 0.6}) {
         SCOPED_TRACE(length);
-        m_runs.clear();
         m_orders.clear();
         eng::TimelinePlayer& player = Player(length, &m_handler->Owner());
         player.Play();
         m_engine.RunFor(1.5, FRAME);
-        ASSERT_EQ(m_runs.size(), 1u);
-        EXPECT_FLOAT_EQ(m_runs[0].z, 100.0f);
-        EXPECT_EQ(m_orders, (std::vector<int>{3, 1}));
+        EXPECT_EQ(m_orders, (std::vector<int>{3, 4, 1}));
         // A second play fires them all again, once.
         player.Play();
         m_engine.RunFor(1.5, FRAME);
-        EXPECT_EQ(m_runs.size(), 2u);
-        EXPECT_EQ(m_orders, (std::vector<int>{3, 1, 3, 1}));
+        EXPECT_EQ(m_orders, (std::vector<int>{3, 4, 1, 3, 4, 1}));
         eng::Destroy(&player.Owner());
     }
 }
@@ -83,13 +74,14 @@ TEST_F(TimelineEventsTest, NoHandlerBoundOrNoCastleFiresNothingAndBreaksNothing)
     EXPECT_TRUE(m_runs.empty());
     EXPECT_TRUE(m_orders.empty());
 
-    // With no castle the run to it is dropped; the numbered events still go out.
-    LevelManager::Instance()->SetActiveCastle(nullptr);
+    // With no castle the run to it is dropped (and logged); the numbered events still go out.
+    eng::LogCapture log;
     eng::TimelinePlayer& player = Player(0.2, &m_handler->Owner());
     player.Play();
     m_engine.RunFor(1.5, FRAME);
     EXPECT_TRUE(m_runs.empty());
-    EXPECT_EQ(m_orders, (std::vector<int>{3, 1}));
+    EXPECT_EQ(m_orders, (std::vector<int>{3, 4, 1}));
+    EXPECT_TRUE(log.Contains("no castle", eng::LogLevel::Warning));
 }
 
 } // namespace

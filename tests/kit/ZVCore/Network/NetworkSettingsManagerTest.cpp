@@ -135,6 +135,23 @@ TEST_F(NetworkSettingsManagerTest, OfflineThePopupShowsOnceEveryThresholdIsReach
     EXPECT_EQ(OpenPopups(), 0u);
 }
 
+TEST_F(NetworkSettingsManagerTest, TheConnectionComingBackIsAnnouncedOnce) {
+    int restored = 0;
+    const eng::EventToken token = NetworkSettingsManager::OnConnectionRestored.Subscribe([&] { ++restored; });
+    SetOnline(true);
+    m_engine.RunFor(2.0, DT);
+    EXPECT_EQ(restored, 0) << "online from the start";
+    SetOnline(false);
+    m_engine.RunFor(2.0, DT);
+    EXPECT_EQ(restored, 0);
+    SetOnline(true);
+    m_engine.RunFor(NetworkSettingsManager::CONNECTION_CHECK_SECONDS + 2 * DT, DT);
+    EXPECT_EQ(restored, 1);
+    m_engine.RunFor(2.0, DT);
+    EXPECT_EQ(restored, 1);
+    NetworkSettingsManager::OnConnectionRestored.Unsubscribe(token);
+}
+
 TEST_F(NetworkSettingsManagerTest, PlayGoesOnWheneverNothingDemandsOrCanShowThePopup) {
     SetCounts(9, 9, 9);
     const struct {

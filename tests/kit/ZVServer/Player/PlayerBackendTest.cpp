@@ -1,7 +1,11 @@
 #include "kit/ZVServer/Player/PlayerHandler.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/device/Random.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsEvents.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVServer/ClientAB/ClientABTestSystem.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/JSON/JSON.hpp"
@@ -156,6 +160,114 @@ TEST_F(PlayerBackendTest, ACreateAnswerWithoutAPlayerIsAnnouncedWithNone) {
     EXPECT_EQ(start.heard.created, std::vector<std::shared_ptr<Player>>{nullptr});
     EXPECT_EQ(start.handler.GetCountryCode(), std::nullopt);
     EXPECT_TRUE(start.run.server.GetAuthPlayer().authPlayerId.empty());
+}
+
+// The backend goes away right after the player was created, while the settings are still to come, and
+// comes back on the same address: the run ends with its player and the backend's settings, each heard
+// once.
+TEST_F(PlayerBackendTest, ABackendOutageDuringStartUpEndsWithAPlayerAndFreshSettings) {
+    m_backend->Script(
+        "GET", "games-settings",
+        eng::test::TestBackendReply::Resources(
+            R"({"hits": {}, "order": [], "helper_objects": {"settings": {"object_id": "settings",
+                          "object_type": "game", "gameID": "dravolk", "abGroup": "fresh"}}})"));
+    Start start(m_folder.Path(), *m_backend);
+    ZVGameSettings::GameSettingsManager settings;
+    settings.Initialise(nullptr);
+    int updates = 0;
+    const eng::EventToken updated =
+        ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe([&] { ++updates; });
+    // After the settings manager's own listener, which has queued its request by then.
+    ServerEvents::NewPlayer.Subscribe(&updates, "outage",
+                                      [&](const std::shared_ptr<Player>&) { m_backend->Stop(); });
+    start.Boot();
+    (void)settings.GetGameSettings();
+    ASSERT_TRUE(start.run.RunUntil([&] { return !start.heard.created.empty(); }));
+    // Frames with the sockets given real time to fail: about twenty virtual seconds.
+    (void)start.run.RunUntil([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(updates, 0) << "no settings without a backend";
+    EXPECT_TRUE(m_backend->Calls("GET", "games-settings").empty());
+
+    ASSERT_TRUE(m_backend->Restart());
+    ASSERT_TRUE(start.run.RunUntil([&] { return updates > 0; }));
+    for (int frame = 0; frame < 60; ++frame)
+        start.run.engine.RunFrame(KitServerRun::DT);
+
+    EXPECT_FALSE(start.run.server.GetAuthPlayer().authPlayerId.empty());
+    EXPECT_EQ(start.heard.created.size(), 1u);
+    EXPECT_EQ(m_backend->Calls("POST", "users").size(), 1u);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(settings.HasSettings());
+    EXPECT_EQ(settings.GetGameSettings()->abGroup, "fresh");
+    ServerEvents::NewPlayer.Unsubscribe(eng::EventToken(&updates, "outage"));
+    ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(updated);
+}
+
+// A start-up request that ends in an error (not a lost connection) is sent again when the backend is
+// seen again, here at a resume; its listeners hear the player once.
+TEST_F(PlayerBackendTest, AFailedCreateIsSentAgainWhenTheBackendIsSeenAgain) {
+    m_backend->Script("POST", "users", eng::test::TestBackendReply::Status(500));
+    Start start(m_folder.Path(), *m_backend);
+    start.Boot();
+    ASSERT_TRUE(start.run.RunUntil([&] {
+        const auto queued = start.run.Queued();
+        return queued.size() == 1 && queued[0]->status == Server::QueueStatus::ERROR;
+    }));
+    for (int frame = 0; frame < 90; ++frame)
+        start.run.engine.RunFrame(KitServerRun::DT);
+    EXPECT_EQ(m_backend->Calls("POST", "users").size(), 1u) << "an error is not retried by the queue";
+    EXPECT_TRUE(start.heard.created.empty());
+
+    m_backend->Script("POST", "users",
+                      std::vector<eng::test::TestBackendReply>{}); // the built-in answer again
+    start.run.server.DoOnApplicationPause(false);
+    ASSERT_TRUE(start.run.RunUntil([&] { return !start.heard.created.empty(); }));
+    for (int frame = 0; frame < 60; ++frame)
+        start.run.engine.RunFrame(KitServerRun::DT);
+
+    const auto creates = m_backend->Calls("POST", "users");
+    ASSERT_EQ(creates.size(), 2u);
+    EXPECT_EQ(creates[1].Payload("client_ab_groups"), creates[0].Payload("client_ab_groups"))
+        << "the same groups as the first send";
+    EXPECT_EQ(start.heard.created.size(), 1u);
+    EXPECT_FALSE(start.run.server.GetAuthPlayer().authPlayerId.empty());
+}
+
+// What --verbose shows of the backend: each request's method, endpoint, status and time, each cache file
+// written and read; never a creation key, player id, install id or signature.
+TEST_F(PlayerBackendTest, TheLogNamesEachRequestAndCacheFileButNoCredential) {
+    eng::LogCapture logs;
+    std::string playerId;
+    std::string installId;
+    {
+        Start first(m_folder.Path(), *m_backend);
+        first.Boot();
+        ASSERT_TRUE(first.run.RunUntil([&] { return !first.heard.created.empty(); }));
+        first.run.server.WriteOutCache(false);
+        playerId = first.run.server.GetAuthPlayer().authPlayerId;
+        installId = first.run.server.GetAuthPlayer().authInstallId;
+    }
+    {
+        Start second(m_folder.Path(), *m_backend);
+        second.Boot();
+        ASSERT_TRUE(second.run.RunUntil([&] { return !second.heard.got.empty(); }));
+    }
+
+    for (const char* line :
+         {"POST users 200 in ", "POST users code 201", "GET users/* 200 in ",
+          "cache file pelto_cache.dat.gz1 written", "cache file pelto_cache.dat.gz1 read: "})
+        EXPECT_TRUE(logs.Contains(line)) << line;
+    std::vector<std::string> secrets = {playerId, installId};
+    for (const eng::test::TestBackendPlayer& player : m_backend->Players())
+        secrets.push_back(player.creationKey);
+    for (const eng::test::TestBackendCall& call : m_backend->Calls())
+        if (call.requestDataHash) secrets.push_back(*call.requestDataHash);
+    ASSERT_GE(secrets.size(), 4u);
+    for (const std::string& secret : secrets)
+        ASSERT_FALSE(secret.empty());
+    for (const eng::LogEntry& entry : logs.Entries())
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // How answers end a request: the error tables, raw-URL statuses, the special statuses, environment
-// fallback, retries with back-off, TLS failure, the response time-out, and what reaches the log.
+// fallback, retries with back-off, lost connections and their recovery, TLS failure, the response time-out,
+// and what reaches the log.
 #include "tests/kit/ZVServer/Queue/QueueTestSupport.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/time/Time.hpp"
+#include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
 #include "tests/kit/ZVServer/Objects/TestRecords.hpp"
 #include "tests/support/TestCertificates.hpp"
 
 #include <gmock/gmock.h>
 
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -197,28 +200,110 @@ TEST_F(AnswerTest, RedirectsBeforeThePlayerWalkDownToStagingThenRunOutOfRetries)
     EXPECT_EQ(heard.errors.at(0), (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
 }
 
-TEST_F(AnswerTest, ALostConnectionIsRetriedWithBackOffThenReported) {
+// A phone without network for a while: the request waits it out with a doubling back-off capped at 30 s,
+// never hears an error, and is answered once the backend answers.
+TEST_F(AnswerTest, ALostConnectionKeepsBeingRetriedWithACappedBackOff) {
     StartServer();
     SignIn();
-    m_backend->Script("GET", "flaky", TestBackendReply::NoAnswer());
+    std::vector<TestBackendReply> replies(6, TestBackendReply::NoAnswer());
+    replies.push_back(TestBackendReply::Resources(EMPTY_HITS));
+    m_backend->Script("GET", "flaky", replies);
     Heard heard;
     Queue(MakeRequest("GET", "flaky"), heard);
     std::vector<double> sends;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            if (CallCount("GET", "flaky") > sends.size()) sends.push_back(eng::Time::RealtimeSinceStartup());
-            return heard.Any();
-        },
-        30.0));
+    constexpr double STEP = 0.05;
+    for (double ran = 0.0; !heard.Any() && ran < 120.0; ran += STEP) {
+        m_engine->RunFrame(STEP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (CallCount("GET", "flaky") > sends.size()) sends.push_back(eng::Time::RealtimeSinceStartup());
+    }
 
-    ASSERT_EQ(sends.size(), 3u) << "the first send and MAX_RETRIES retries";
-    // Sends are seen a frame or so late; the back-off is far longer than that.
-    EXPECT_GE(sends[1] - sends[0], Server::Server::RETRY_BACKOFF_SECONDS - 2 * FRAME);
-    EXPECT_GE(sends[2] - sends[1], 2 * Server::Server::RETRY_BACKOFF_SECONDS - 2 * FRAME);
-    EXPECT_EQ(heard.errors.at(0), (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
+    EXPECT_THAT(heard.events, ElementsAre("finished"));
+    ASSERT_EQ(sends.size(), 7u) << "six sends without an answer, then the answered one";
+    // A gap is the back-off plus the wait for the failure to arrive and for the next queue check.
+    const double expected[] = {1, 2, 4, 8, 16, Server::Server::RETRY_BACKOFF_MAX_SECONDS};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_GE(sends[i + 1] - sends[i], expected[i] - STEP) << "gap " << i;
+        EXPECT_LT(sends[i + 1] - sends[i], expected[i] + 1.5) << "gap " << i;
+    }
+    RunFor(1.0);
+    EXPECT_EQ(heard.events.size(), 1u) << "answered once";
 }
 
-TEST_F(AnswerTest, AnUntrustedCertificateEndsInTheRetriesExhaustedError) {
+// The backend goes away and comes back on the same address: what was queued meanwhile gets through.
+TEST_F(AnswerTest, ABackendBackFromAnOutageAnswersWhatWaited) {
+    StartServer();
+    SignIn();
+    m_backend->Script("GET", "outage", TestBackendReply::Resources(EMPTY_HITS));
+    m_backend->Stop();
+    Heard heard;
+    Queue(MakeRequest("GET", "outage"), heard);
+    RunFor(8.0);
+    EXPECT_FALSE(heard.Any()) << "no error while the backend is away";
+
+    ASSERT_TRUE(m_backend->Restart());
+    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 40.0));
+    EXPECT_THAT(heard.events, ElementsAre("finished"));
+    RunFor(1.0);
+    EXPECT_EQ(heard.events.size(), 1u);
+}
+
+// A send in a long back-off goes at once when the backend is seen again: the device's connection comes
+// back, the app resumes, or another request is answered.
+TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
+    enum class Trigger { ConnectionBack, Resume, AnotherAnswer };
+    const struct {
+        const char* name;
+        Trigger trigger;
+    } cases[] = {{"connection back", Trigger::ConnectionBack},
+                 {"resume", Trigger::Resume},
+                 {"another answer", Trigger::AnotherAnswer}};
+    int round = 0;
+    for (const auto& c : cases) {
+        StartServer();
+        SignIn("back-" + std::to_string(round));
+        ZVCore::NetworkSettingsManager network;
+        network.Initialise(nullptr);
+        const std::string endpoint = "backoff-" + std::to_string(round++);
+        m_backend->Script("GET", endpoint,
+                          {TestBackendReply::NoAnswer(), TestBackendReply::NoAnswer(),
+                           TestBackendReply::NoAnswer(), TestBackendReply::NoAnswer(),
+                           TestBackendReply::Resources(EMPTY_HITS)});
+        m_backend->Script("GET", "other", TestBackendReply::Resources(EMPTY_HITS));
+        Heard heard;
+        const std::string key = Queue(MakeRequest("GET", endpoint), heard);
+        ASSERT_TRUE(RunUntil([&] {
+            const Server::QueueItem* item = Item(key);
+            return item && item->status == QueueStatus::REPEAT && item->transportFailures == 4;
+        })) << c.name;
+        RunFor(0.5);
+        ASSERT_FALSE(heard.Any()) << c.name << ": eight seconds to wait now";
+
+        Heard other;
+        switch (c.trigger) {
+        case Trigger::ConnectionBack:
+            eng::Device::Edit(
+                [](eng::DeviceProfile& profile) { profile.reachability = eng::Reachability::None; });
+            RunFor(1.0);
+            eng::Device::Edit(
+                [](eng::DeviceProfile& profile) { profile.reachability = eng::Reachability::LocalNetwork; });
+            break;
+        case Trigger::Resume:
+            m_server->DoOnApplicationPause(false);
+            break;
+        case Trigger::AnotherAnswer:
+            Queue(MakeRequest("GET", "other", {{"round", round}}), other);
+            break;
+        }
+        ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 2.5)) << c.name;
+        EXPECT_THAT(heard.events, ElementsAre("finished")) << c.name;
+        m_server.reset();
+    }
+}
+
+// A certificate the client does not trust fails like a lost connection: retried, never past the
+// handshake, and answered once the trust is mended.
+TEST_F(AnswerTest, AnUntrustedCertificateIsRetriedAndNeverGetsPastTheHandshake) {
     const std::optional<eng::test::TestCertificates> stranger = eng::test::TestCertificates::Create();
     ASSERT_TRUE(stranger);
     HTTP::WebClient::Current()->SetCaFile(stranger->CaFile().string());
@@ -227,10 +312,13 @@ TEST_F(AnswerTest, AnUntrustedCertificateEndsInTheRetriesExhaustedError) {
     m_backend->Script("GET", "games-settings", TestBackendReply::Resources(EMPTY_HITS));
     Heard heard;
     Queue(MakeRequest("GET", "games-settings"), heard);
-    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 30.0));
-    EXPECT_THAT(heard.events, ElementsAre("error"));
-    EXPECT_EQ(heard.errors[0], (Hashtable{{"code", -101}, {"status", "Max retries exceeded"}}));
+    RunFor(10.0);
+    EXPECT_FALSE(heard.Any());
     EXPECT_EQ(CallCount("*", "games-settings"), 0u) << "no request got past the handshake";
+
+    HTTP::WebClient::Current()->SetCaFile(m_backend->CaFile());
+    ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 40.0));
+    EXPECT_THAT(heard.events, ElementsAre("finished"));
 }
 
 TEST_F(AnswerTest, AHangingAnswerEndsInTheTimeoutErrorOnceAndTheKeyIsFreeAgain) {
