@@ -11,8 +11,8 @@
 #include "engine/camera/CameraBrain.hpp"
 #include "engine/camera/VirtualCamera.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/timeline/TimelinePlayer.hpp"
 #include "game/Gameplay/CameraController.hpp"
-#include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "tools/battle-snapshot/BattlePicture.hpp"
 
@@ -104,14 +104,17 @@ int main(int argc, char** argv) {
     GameplayEvents::FinalBlow.Subscribe([&finalBlow] { finalBlow = true; });
 
     // The level's opening pan from the castle ends on the idle view.
-    bool ok = Write(run, dir + "/idle-view.png",
-                    RunUntil(
-                        run,
-                        [] {
-                            return GameManager::Instance()->StartScreenShowCount() > 0 &&
-                                   Showing(CameraType::IDLE_ON_FRIENDLY);
-                        },
-                        content::FROM_CASTLE_DURATION + 2.0, 0.3));
+    bool ok =
+        Write(run, dir + "/idle-view.png",
+              RunUntil(
+                  run,
+                  [] {
+                      const eng::TimelinePlayer* pan =
+                          CameraController::Instance()->GetCameraDirector()->GetTimeline(
+                              CameraDirector::Timeline::TRANSITION_FROM_CASTLE);
+                      return pan && pan->Time() >= pan->Duration() && Showing(CameraType::IDLE_ON_FRIENDLY);
+                  },
+                  content::FROM_CASTLE_DURATION + 2.0, 0.3));
     run.Start();
     const bool met = bench::RunToMidBattle(run, 30.0);
     ok = Write(run, dir + "/battle-camera.png",
