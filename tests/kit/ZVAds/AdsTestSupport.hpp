@@ -44,7 +44,9 @@ namespace ZVAds::test {
 
 using namespace ZVGameSettings::GameSettings;
 using eng::sdk::MediationAdUnit;
+using eng::sdk::MediationLoadScript;
 using eng::sdk::MediationSdk;
+using eng::sdk::MediationShowScript;
 
 inline constexpr std::int64_t START_MS = 1'700'000'000'000;
 
