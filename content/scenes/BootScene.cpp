@@ -1,8 +1,8 @@
 // The first scene: the popup canvas and the "Bootstrap" object with the start-up component, the splash
 // and every interface component that configures a kit module, wired as the editor would.
-#include "content/scenes/BootSaveDataInterface.hpp"
 #include "content/scenes/Scenes.hpp"
 #include "content/templates/KitTemplates.hpp"
+#include "game/Misc/ProjectSaveDataInterface.hpp"
 #include "game/Server/GameServerInterface.hpp"
 
 #include "kit/ZVAds/AdsInterface.hpp"
@@ -63,7 +63,7 @@ void BuildBootScene() {
     server.m_prefabForceUpgradePopUp = eng::Template::FromPath(FORCE_UPGRADE_POPUP_TEMPLATE);
     // The game runs no client-side A/B tests yet.
     server.m_clientAB = std::make_shared<const ZVServer::ClientAB::ClientABTestScriptable>();
-    auto& saveData = AddInterface<BootSaveDataInterface>(root, "SaveDataInterface");
+    auto& saveData = AddInterface<ProjectSaveDataInterface>(root, "SaveDataInterface");
     auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
     auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
     // The mixer, its snapshots and the sound list (generated placeholder clips).
