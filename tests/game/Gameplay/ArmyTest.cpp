@@ -46,6 +46,11 @@ protected:
             ladder.push_back(rung);
         }
         weapons->SetPlayerLevels(ladder);
+        WeaponScriptable::WeaponData club;
+        club.clientID = "club";
+        WeaponScriptable::WeaponData dagger;
+        dagger.clientID = "dagger";
+        weapons->SetWeaponList({club, dagger});
         (void)FriendlyPlayerManager::Instance();
     }
 
@@ -84,14 +89,14 @@ TEST_F(ArmyTest, AWeaponPurchaseArmsTheArmyAndANewSoldierStartsAtTheCurrentTier)
 
 TEST_F(ArmyTest, ATierPastTheLadderUsesItsLastRung) {
     WeaponManager* weapons = WeaponManager::Instance();
+    // The last rung is the mace, which has no record: no weapon for that hand.
+    EXPECT_FALSE(weapons->GetWeaponOfLevel(99)->leftHandWeapon);
     WeaponScriptable::WeaponData mace;
     mace.clientID = "mace";
     weapons->SetWeaponList({mace});
     auto set = weapons->GetWeaponOfLevel(99);
     ASSERT_TRUE(set->leftHandWeapon);
     EXPECT_EQ(set->leftHandWeapon->clientID, "mace");
-    // An id without a record gives no weapon for that hand.
-    EXPECT_FALSE(weapons->GetWeaponOfLevel(0)->leftHandWeapon);
 }
 
 TEST_F(ArmyTest, FormationsUnlockTheFirstOneAndCycleThroughTheUnlocked) {
