@@ -1,9 +1,10 @@
-// The analytics events the ads area posts, built in one place: the per-format ad event ("ad_interstitial",
-// "ad_reward", "ad_banner", "ad_native") with its setters, "no_fill", "ad_interstitial_opportunity" and
-// "ad_impression_unified". Posting goes through the facade's analytics area. Needs the event base classes.
+// The analytics events the ads area posts, made in one place from the analytics area's event classes: the
+// per-format ad event ("ad_interstitial", "ad_reward", "ad_banner", "ad_native") with its setters,
+// "no_fill", "ad_interstitial_opportunity" and "ad_impression_unified". Posting goes through the facade's
+// analytics area. Needs the analytics event classes.
 #pragma once
 
-#include "kit/ZVCore/Umbrella/Schemas/ClosedSchema.hpp"
+#include "kit/ZVAnalytics/Analytics/Schemas/AdSchemas.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -12,26 +13,8 @@
 
 namespace ZVAds {
 
-// One ad interaction event.
-class AdSchema : public ZVAnalytics::Analytics::ClosedSchema {
-public:
-    // `location` is stored when given (interstitials and rewarded videos).
-    AdSchema(std::string eventName, const std::string& mediatorName,
-             const std::optional<std::string>& location);
-
-    void SetInteractionClicked() { SetParameter("app_ad_type", "clicked"); }
-    void SetInteractionShown() { SetParameter("app_ad_type", "shown"); }
-    void SetInteractionClosed() { SetParameter("app_ad_type", "closed"); }
-    void SetInteractionSkipped() { SetParameter("app_ad_type", "skipped"); }
-    void SetInteractionFailed() { SetParameter("app_ad_type", "failed"); }
-    void SetInteractionRewarded() { SetParameter("app_ad_type", "rewarded"); }
-    // An empty id is not stored.
-    void SetAdUniqueID(const std::string& id);
-    void SetSimulated(bool simulated) { SetParameter("app_ad_simulation", simulated); }
-    void SetImpressionsCount(int count) { SetParameter("app_ad_impressions_count", count); }
-    // Stored only when 1 or more.
-    void SetStackCount(int count);
-};
+// One ad interaction event (the analytics area's class).
+using AdSchema = ZVAnalytics::Analytics::AdSchema;
 
 [[nodiscard]] std::shared_ptr<AdSchema> MakeAdInterstitialSchema(const std::string& mediator,
                                                                  const std::string& location);

@@ -21,6 +21,7 @@ struct MarketBackend::State {
     std::int32_t appliedIndex = 0;
     std::vector<std::int32_t> appliedEntries;
     int answersToLose = 0;
+    json offers = json::object();
     // Every record sent is newer than the last: the client's cache keeps only newer copies.
     mutable std::int64_t revision = 1'700'000'000'000;
 
@@ -188,7 +189,7 @@ MarketBackend::MarketBackend(TestBackend& backend) : m_state(std::make_shared<St
         json hits = json::object();
         for (const MarketBackendProduct& product : state.products)
             hits["product-" + product.code] = state.ProductRecord(product);
-        return State::Answer(std::move(hits), json::object());
+        return State::Answer(std::move(hits), state.offers);
     });
     serve("GET", "inventory-items", [](State& state, const TestBackendCall&) {
         json hits = json::object();
@@ -248,6 +249,20 @@ void MarketBackend::SetBalance(std::string currency, std::int32_t amount) {
 void MarketBackend::SetItemCount(std::string code, std::int32_t count) {
     std::lock_guard lock(m_state->mutex);
     m_state->inventory[std::move(code)] = count;
+}
+
+void MarketBackend::AddSpecialOffer(std::string id, std::string productCode,
+                                    std::vector<std::string> locations) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->offers[id] = {
+        {"object_id", id},
+        {"object_type", "product_special_offer"},
+        {"product_code", productCode},
+        {"title", "Offer " + id},
+        {"current_pricing_descriptor", "Now"},
+        {"locations", locations},
+        {"repeat_count", 0},
+        {"triggers", json::array({{{"condition_type", "time_since_last_offer"}, {"value", 0}}})}};
 }
 
 void MarketBackend::LoseAnswers(int count) {

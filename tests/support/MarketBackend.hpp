@@ -44,6 +44,8 @@ public:
     void SetLootboxContents(std::string boxCode, std::map<std::string, std::int32_t> contents);
     void SetBalance(std::string currency, std::int32_t amount);
     void SetItemCount(std::string code, std::int32_t count);
+    // A special offer of the product, shown at the given locations (all when none), once, from the start.
+    void AddSpecialOffer(std::string id, std::string productCode, std::vector<std::string> locations);
     // The next `count` transaction-log uploads are applied but their answers never arrive.
     void LoseAnswers(int count);
 

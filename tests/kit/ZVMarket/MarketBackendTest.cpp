@@ -4,6 +4,8 @@
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVMarket/Events/MarketEvents.hpp"
 #include "kit/ZVMarket/Market/InventoryTransaction.hpp"
+#include "kit/ZVMarket/Market/SpecialOfferManager.hpp"
+#include "kit/ZVMarket/UI/SpecialOfferPopup.hpp"
 #include "kit/ZVServer/JSON/JSON.hpp"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,38 @@ TEST_F(MarketBackendTest, TheWalletRaisesOneMoneyEventPerChangeWithTheMarketBala
     using Change = std::tuple<std::int64_t, std::string, std::int64_t>;
     EXPECT_EQ(heard, (std::vector<Change>{{80, COIN, 80}, {50, COIN, -30}, {50, COIN, 50}, {55, COIN, 5}}));
     EXPECT_EQ(run.bank.FetchCurrentMoney({}), 55);
+}
+
+TEST_F(MarketBackendTest, ASpecialOfferShowsAtItsLocationAndItsButtonBuysTheProduct) {
+    m_world.market->AddSpecialOffer("offer-1", "shield_pack", {"home"});
+    MarketRun run(m_world.folder.Path(), *m_world.backend, m_world.player, {COIN, GEM}, true);
+    run.marketInterface->m_prefabSpecialOffer = eng::Template("SpecialOffer", []() -> eng::Object& {
+        eng::Object& root = eng::Object::Create("SpecialOffer");
+        auto& popup = root.AddComponent<UI::SpecialOfferPopup>();
+        popup.m_titleText = eng::Object::Create("Title", &root).AddComponent<eng::UIText>();
+        popup.m_cbaButtonText = eng::Object::Create("Button", &root).AddComponent<eng::UIText>();
+        return root;
+    });
+    ASSERT_TRUE(run.run.RunUntil([&] { return !run.market.SpecialOffers()->Offers().empty(); }));
+    EXPECT_FALSE(run.market.TryToShowSpecialOfferAtLocation("game_over", true));
+    ASSERT_TRUE(run.market.TryToShowSpecialOfferAtLocation("home", true));
+    UI::SpecialOfferPopup* popup = eng::Object::FindFirstOfType<UI::SpecialOfferPopup>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_titleText->Text(), "Offer offer-1");
+    EXPECT_EQ(popup->m_cbaButtonText->Text(), "Now 100 coin");
+    const eng::Handle<UI::SpecialOfferPopup> shown(popup);
+
+    // Too poor: the popup stays.
+    popup->OnCTAPressed();
+    run.run.engine.RunFrames(3, ZVServer::test::KitServerRun::DT);
+    ASSERT_TRUE(shown);
+    run.bank.AddMoney(120, "none", "collect", {});
+    shown->OnCTAPressed();
+    ASSERT_TRUE(run.run.RunUntil([&] { return !shown; }));
+    EXPECT_EQ(run.market.GetBalanceForCurrency(COIN), 20);
+    EXPECT_EQ(run.market.InventoryItems()->QuantityOf("shield"), 1);
+    // Shown once, and the shield it sells is owned now.
+    EXPECT_FALSE(run.market.TryToShowSpecialOfferAtLocation("home", true));
 }
 
 } // namespace

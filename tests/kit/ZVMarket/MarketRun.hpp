@@ -6,6 +6,9 @@
 #include "engine/core/Object.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "kit/ZVCore/UI/CoreUI.hpp"
+#include "kit/ZVCore/UI/CoreUIInterface.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/MarketAccess.hpp"
 #include "kit/ZVGameCore/GameCoreInterface.hpp"
@@ -29,9 +32,18 @@ inline constexpr const char* GEM = "gem";
 
 class MarketRun {
 public:
+    // With `withCanvas` the core has a canvas for popups.
     MarketRun(const std::filesystem::path& dataDir, eng::test::TestBackend& backend,
-              const eng::test::TestBackendPlayer& player, std::vector<std::string> currencies = {COIN, GEM})
-        : run(dataDir, &backend) {
+              const eng::test::TestBackendPlayer& player, std::vector<std::string> currencies = {COIN, GEM},
+              bool withCanvas = false)
+        : run(dataDir, &backend, withCanvas ? &coreUI : nullptr) {
+        if (withCanvas) {
+            ZVCore::CoreUIInterface& ui =
+                eng::Object::Create("CoreUI").AddComponent<ZVCore::CoreUIInterface>();
+            ui.m_canvas =
+                eng::Object::Create("Canvas", &eng::Object::Create("UI")).AddComponent<eng::Canvas>();
+            coreUI.Initialise(&ui);
+        }
         eng::Preferences::AttachTo(run.engine);
         run.RegisterServerArea(nullptr, nullptr);
         run.server.GetAuthPlayer().authPlayerId = player.id;
@@ -63,6 +75,7 @@ public:
         });
     }
 
+    ZVCore::CoreUI coreUI;
     ZVServer::test::KitServerRun run;
     MarketManager market;
     ZVGameCore::PeltoBank bank;

@@ -20,7 +20,9 @@ protected:
     void SetUp() override { ASSERT_NE(m_world.backend, nullptr); }
     void TearDown() override { MarketRun::SetReachable(true); }
 
-    [[nodiscard]] size_t Uploads() const { return m_world.backend->Calls("POST", "partial-online-data").size(); }
+    [[nodiscard]] size_t Uploads() const {
+        return m_world.backend->Calls("POST", "partial-online-data").size();
+    }
     // The "queue" of the last upload.
     [[nodiscard]] ZVCore::ArrayList LastQueue() const {
         const auto calls = m_world.backend->Calls("POST", "partial-online-data");

@@ -1,5 +1,5 @@
-#include "kit/ZVServer/Requests/EconomyObjects.hpp"
 #include "kit/ZVServer/Requests/EconomyRequests.hpp"
+#include "kit/ZVServer/Requests/EconomyObjects.hpp"
 #include "kit/ZVServer/Requests/EconomyServers.hpp"
 #include "kit/ZVServer/Requests/ProductObjects.hpp"
 
@@ -62,7 +62,8 @@ TEST_F(EconomyRequestsTest, LootboxRequestsCarryThePlayerAndTheirOperations) {
                                                        Hashtable{{"item_code", "box_b"}, {"consume", 1}}}}}));
 
     // The code is one path segment, however it is spelt.
-    LootboxRequest::Purchase(LootboxPurchaseOptions("chest/../users"), "chest/../users", nullptr, nullptr, nullptr);
+    LootboxRequest::Purchase(LootboxPurchaseOptions("chest/../users"), "chest/../users", nullptr, nullptr,
+                             nullptr);
     const Server::Request& purchase = *Last().request;
     EXPECT_EQ(purchase.endpoint, "products/chest%2F..%2Fusers/purchase");
     EXPECT_EQ(Value(purchase.requestData.args),
@@ -72,7 +73,8 @@ TEST_F(EconomyRequestsTest, LootboxRequestsCarryThePlayerAndTheirOperations) {
 
 TEST_F(EconomyRequestsTest, TheTransactionLogUploadListsEachEntry) {
     PartialOnlineData::PartialOnlineDataOptions options(
-        {{4, 10, "transaction", "won", false, "coin"}, {5, 1, "transaction", "", true, "sword"}}, {"bank", "base_inventory"});
+        {{4, 10, "transaction", "won", false, "coin"}, {5, 1, "transaction", "", true, "sword"}},
+        {"bank", "base_inventory"});
     PartialOnlineData::SendPartialOnlineData(options, nullptr, nullptr);
     const Server::QueueItem& item = Last();
     EXPECT_EQ(item.request->endpoint, "partial-online-data");
@@ -135,9 +137,10 @@ Product ParsedProduct(const Hashtable& table) {
 }
 
 TEST(ProductExtensionsTest, ReadHelpersNeverFail) {
-    const Product one = ParsedProduct(Hashtable{{"costs", ArrayList{Hashtable{{"value", 50}, {"related_code", "coin"}}}},
-                                                {"side_effects", ArrayList{Hashtable{{"related_code", "coin"}, {"quantity", 10}},
-                                                                           Hashtable{{"related_code", "coin"}, {"quantity", 5}}}}});
+    const Product one = ParsedProduct(
+        Hashtable{{"costs", ArrayList{Hashtable{{"value", 50}, {"related_code", "coin"}}}},
+                  {"side_effects", ArrayList{Hashtable{{"related_code", "coin"}, {"quantity", 10}},
+                                             Hashtable{{"related_code", "coin"}, {"quantity", 5}}}}});
     EXPECT_EQ(ProductExtensions::GetCost(one), 50);
     EXPECT_EQ(ProductExtensions::GetCostCurrency(one), "coin");
     EXPECT_EQ(ProductExtensions::GetCostAtIndex(one, 1), -1);
@@ -152,7 +155,8 @@ TEST(ProductExtensionsTest, ReadHelpersNeverFail) {
 
 TEST(EconomyObjectsTest, BalancesTakeDecimalTextAndSkipWhatIsNoNumber) {
     Inventory inventory;
-    inventory.ParseResponse(Hashtable{{"balances", Hashtable{{"sword", "12"}, {"shield", true}, {"axe", 3}}}}, true);
+    inventory.ParseResponse(Hashtable{{"balances", Hashtable{{"sword", "12"}, {"shield", true}, {"axe", 3}}}},
+                            true);
     EXPECT_EQ(inventory.balances, (std::map<std::string, std::int32_t>{{"axe", 3}, {"sword", 12}}));
     EXPECT_EQ(InventoryExtensions::GetInventoryItemBalance(&inventory, "sword"), 12);
     EXPECT_EQ(InventoryExtensions::GetInventoryItemBalance(&inventory, "bow"), 0);
