@@ -183,6 +183,11 @@ public:
     [[nodiscard]] static std::vector<SdkCall> Calls();
     [[nodiscard]] static std::vector<SdkCall> CallsOf(const std::string& operation);
 
+    // The window's mode: full-screen ads stay open until the player closes them on a visible placeholder
+    // (a "test ad" screen with a close button), and every load fills. Off: shows follow their scripts.
+    static void SetInteractive(bool interactive);
+    [[nodiscard]] static bool IsInteractive();
+
     // Drops the state, scripts, pending callbacks and subscribers (ResetAllStatics does this).
     static void Reset();
 };

@@ -12,9 +12,6 @@
 namespace ZVAds::test {
 namespace {
 
-using eng::sdk::MediationLoadScript;
-using eng::sdk::MediationShowScript;
-
 enum class Format { Interstitial, Rewarded };
 enum class Answer { Finished, Skipped, Failed };
 
@@ -105,6 +102,9 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     MediationSdk::ScriptShow(unit, show);
     StartAds(MakeSettings());
     eng::Time::SetTimeScale(0.4f);
+    const std::string snapshotBefore = CurrentSnapshot();
+    ASSERT_EQ(snapshotBefore, "All");
+    bool mutedDuringAd = false;
     if (outcome.fill && !outcome.loadNeverAnswers)
         ASSERT_TRUE(
             RunUntil([&] { return format == Format::Interstitial ? InterstitialReady() : RewardedReady(); }));
@@ -124,6 +124,7 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     while (eng::Time::RealtimeSinceStartup() - start < 40.0) {
         m_engine->RunFrame(DT);
         const double elapsed = eng::Time::RealtimeSinceStartup() - start;
+        if (MediationSdk::IsFullscreenOpen()) mutedDuringAd = mutedDuringAd || CurrentSnapshot() == "None";
         if (outcome.playerCloses && elapsed > 3.0) MediationSdk::CloseFullscreen();
         // The player closes the clear popup once nothing covers it.
         if (elapsed > 1.0 && !MediationSdk::IsFullscreenOpen())
@@ -140,6 +141,8 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
         EXPECT_EQ(TimelineEntries(ZVCore::TimeEventType::REWARD), outcome.shown ? 1 : 0);
     }
     ExpectReleased();
+    EXPECT_EQ(CurrentSnapshot(), snapshotBefore);
+    if (outcome.shown && !outcome.show.showFails) EXPECT_TRUE(mutedDuringAd);
     EXPECT_EQ(UI::ClearInterstitialPopUp::Current(), nullptr);
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.4f);
     // The next request still works: the provider loaded again after the attempt.
