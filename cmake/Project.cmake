@@ -24,8 +24,11 @@ endif()
 
 # Fuzz builds instrument every library, so the fuzzers see the coverage of the code they drive.
 if(DRAVOLK_FUZZ)
-  target_compile_options(dravolk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
-  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
+  # clang 14's function check cannot describe split coroutine frames, so every file with a coroutine
+  # would fail to build with it.
+  target_compile_options(dravolk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize=function)
+  target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined -fno-sanitize=function)
 endif()
 
 # dravolk_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

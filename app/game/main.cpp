@@ -7,6 +7,7 @@
 #include "engine/storage/Preferences.hpp"
 #include "engine/time/Time.hpp"
 #include "kit/ZVCore/Threading/ActionsDispatcher.hpp"
+#include "kit/ZVCore/Time/NTPServerTimeManager.hpp"
 #include "kit/ZVServer/HTTP/WebClient.hpp"
 #include "kit/ZVServer/Server/ServerEnvironment.hpp"
 
@@ -32,29 +33,54 @@ void QuitAtTheFrameLimit(eng::Engine& engine, int frames) {
 // Trust anchors (PEM) for the backend's certificate, for a backend with a CA of its own.
 constexpr const char* BACKEND_CA_FILE_ENV = "DRAVOLK_BACKEND_CA_FILE";
 constexpr std::string_view BACKEND_FLAG = "--backend";
-constexpr const char* BACKEND_USAGE = "  --backend URL      backend base URL for both environments\n";
+constexpr std::string_view NTP_SERVER_FLAG = "--ntp-server";
+constexpr const char* GAME_USAGE =
+    "  --backend URL      backend base URL for both environments\n"
+    "  --ntp-server HOST[:PORT]  network-time server (default pool.ntp.org:123)\n";
 
-// The game's own flag, taken out before the host reads the rest: "--backend URL" (or "--backend=URL")
-// points both environments at one host through the variables the environment code reads, so it wins
-// over values inherited from the shell. None: the value is missing.
-std::optional<std::vector<char*>> TakeBackendFlag(int argc, char** argv) {
+// Applies one of the game's own flags; false when its value is unusable.
+bool ApplyGameFlag(std::string_view flag, const std::string& value) {
+    if (value.empty()) return false;
+    if (flag == BACKEND_FLAG) {
+        // Through the variables the environment code reads, so it wins over values inherited from the shell.
+        ::setenv(ZVServer::Server::ServerEnvironment::LIVE_BASE_URL_ENV, value.c_str(), 1);
+        ::setenv(ZVServer::Server::ServerEnvironment::TEST_BASE_URL_ENV, value.c_str(), 1);
+        return true;
+    }
+    const std::optional<ZVCore::NTPServerTimeManager::ServerAddress> server =
+        ZVCore::NTPServerTimeManager::ParseServer(value);
+    if (!server) return false;
+    ZVCore::NTPServerTimeManager::SetServer(server->host, server->port);
+    return true;
+}
+
+// The game's own flags, taken out before the host reads the rest: "--backend URL" points both
+// environments at one host, "--ntp-server HOST[:PORT]" names the network-time server (a value may also
+// follow '='). None, with the flag in `bad`: its value is missing or unusable.
+std::optional<std::vector<char*>> TakeGameFlags(int argc, char** argv, std::string& bad) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i] ? argv[i] : "";
-        std::optional<std::string> url;
-        if (i > 0 && arg == BACKEND_FLAG) {
-            if (i + 1 >= argc || !argv[i + 1]) return std::nullopt;
-            url = argv[++i];
-        } else if (i > 0 && arg.starts_with(std::string(BACKEND_FLAG) + "=")) {
-            url = std::string(arg.substr(BACKEND_FLAG.size() + 1));
+        std::optional<std::string_view> flag;
+        std::optional<std::string> value;
+        for (const std::string_view known : {BACKEND_FLAG, NTP_SERVER_FLAG}) {
+            if (i == 0) break;
+            if (arg == known) {
+                flag = known;
+                if (i + 1 < argc && argv[i + 1]) value = argv[++i];
+            } else if (arg.starts_with(std::string(known) + "=")) {
+                flag = known;
+                value = std::string(arg.substr(known.size() + 1));
+            }
         }
-        if (!url) {
+        if (!flag) {
             rest.push_back(argv[i]);
             continue;
         }
-        if (url->empty()) return std::nullopt;
-        ::setenv(ZVServer::Server::ServerEnvironment::LIVE_BASE_URL_ENV, url->c_str(), 1);
-        ::setenv(ZVServer::Server::ServerEnvironment::TEST_BASE_URL_ENV, url->c_str(), 1);
+        if (!value || !ApplyGameFlag(*flag, *value)) {
+            bad = std::string(*flag);
+            return std::nullopt;
+        }
     }
     return rest;
 }
@@ -62,16 +88,18 @@ std::optional<std::vector<char*>> TakeBackendFlag(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<std::vector<char*>> args = TakeBackendFlag(argc, argv);
+    std::string badFlag;
+    const std::optional<std::vector<char*>> args = TakeGameFlags(argc, argv, badFlag);
     if (!args) {
-        std::fprintf(stderr, "--backend needs a URL\n%s%s", eng::HostUsage(argc > 0 ? argv[0] : "").c_str(),
-                     BACKEND_USAGE);
+        std::fprintf(stderr, "%s needs a %s\n%s%s", badFlag.c_str(),
+                     badFlag == BACKEND_FLAG ? "URL" : "HOST or HOST:PORT",
+                     eng::HostUsage(argc > 0 ? argv[0] : "").c_str(), GAME_USAGE);
         return eng::HOST_EXIT_USAGE;
     }
     const eng::HostArgsResult parsed = eng::ParseHostArgs(static_cast<int>(args->size()), args->data());
     if (parsed.help) {
         std::fputs(parsed.error.c_str(), stdout);
-        std::fputs(BACKEND_USAGE, stdout);
+        std::fputs(GAME_USAGE, stdout);
         return eng::HOST_EXIT_OK;
     }
     if (!parsed.options) {

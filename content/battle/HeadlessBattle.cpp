@@ -15,10 +15,13 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Gameplay/WeaponManager.hpp"
+#include "game/Server/LevelData.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 
 #include <cmath>
 #include <vector>
@@ -40,18 +43,35 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return hash;
 }
 
-void AddUnits(std::vector<UnitSpawnData>& list, const char* type, int count, const ArmySpec& army,
-              const std::shared_ptr<WeaponScriptable>& weapons) {
-    LevelUnitManager* units = LevelUnitManager::Instance();
+constexpr const char* SWORD_TEMPLATE_ID = "wt_sword";
+
+// Enemy units as a level document holds them: template ids, health, strength and the sword's id.
+void AddUnits(std::vector<std::shared_ptr<GameRequests::Unit>>& list, const char* templateId, int count,
+              const ArmySpec& army, bool armed) {
     for (int i = 0; i < count; ++i) {
-        UnitSpawnData data;
-        data.UnitType = type;
-        if (units) data.UnitPrefab = units->GetUnitPrefab(type);
-        data.m_enemyWeapon = weapons;
-        data.Health = army.health;
-        data.Strength = army.strength;
-        list.push_back(std::move(data));
+        auto unit = std::make_shared<GameRequests::Unit>();
+        unit->unit_template_id = templateId;
+        unit->health = army.health;
+        unit->strength = army.strength;
+        if (armed) unit->slot_1_weapon_id = SWORD_TEMPLATE_ID;
+        list.push_back(std::move(unit));
     }
+}
+
+UnitTemplateScriptable UnitTemplateOf(const char* prefabId) {
+    auto unit = std::make_shared<GameRequests::UnitTemplate>();
+    unit->objectID = prefabId;
+    unit->prefab_id = prefabId;
+    unit->name = prefabId;
+    return UnitTemplateScriptable{std::move(unit)};
+}
+
+// The army's size as the army upgrade's value: its initial value, never growing.
+std::shared_ptr<ZVGameplay::UpgradeManager::UpgradeSettings> ArmySizeSettings(int soldiers) {
+    auto settings = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings>();
+    settings->value = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings::Value>();
+    settings->value->initialValue = static_cast<float>(soldiers);
+    return settings;
 }
 
 } // namespace
@@ -94,26 +114,38 @@ HeadlessBattle::HeadlessBattle(const BattleSetup& setup) : m_state(std::make_uni
         });
 
     BuildBattleManagers();
-    const std::shared_ptr<WeaponScriptable> weapons = SwordSet();
-    if (WeaponManager* weaponManager = WeaponManager::Instance())
-        weaponManager->SetTiers(
-            {WeaponManager::Tier{weapons, setup.friendly.health, setup.friendly.strength}});
-    if (ProjectUpgradeManager* upgrades = ProjectUpgradeManager::Instance()) {
-        upgrades->SetArmyNumber(setup.friendly.soldiers);
-        upgrades->SetWeaponLevel(0);
+    if (WeaponManager* weaponManager = WeaponManager::Instance()) {
+        weaponManager->SetWeaponList(WeaponRecords());
+        auto rung = std::make_shared<WeaponManager::PlayerLevel>();
+        rung->weaponOneID = SWORD_ID;
+        rung->health = static_cast<std::int64_t>(setup.friendly.health);
+        rung->power = static_cast<std::int64_t>(setup.friendly.strength);
+        weaponManager->SetPlayerLevels({rung});
     }
+    ZVGameplay::UpgradeManager::Register(ProjectUpgradeManager::ARMY_SIZE,
+                                         ArmySizeSettings(setup.friendly.soldiers), false);
     if (FormationManager* formations = FormationManager::Instance())
-        formations->SetCurrentFormationClientID(setup.formation);
+        formations->SetFormationClientIDs({setup.formation});
     if (TeamsManager* teams = TeamsManager::Instance()) {
         teams->SetRewardedUnits(TeamsManager::CAVALRY_CLIENT_ID, setup.friendly.cavalry);
         teams->SetRewardedUnits(TeamsManager::ARCHER_CLIENT_ID, setup.friendly.archers);
     }
+    if (LevelManager* level = LevelManager::Instance()) {
+        auto sword = std::make_shared<GameRequests::WeaponTemplate>();
+        sword->objectID = SWORD_TEMPLATE_ID;
+        sword->prefab_id = SWORD_ID;
+        level->SetLevelData({},
+                            {UnitTemplateOf(TeamsManager::SOLDIER_CLIENT_ID),
+                             UnitTemplateOf(TeamsManager::CAVALRY_CLIENT_ID),
+                             UnitTemplateOf(TeamsManager::ARCHER_CLIENT_ID)},
+                            {WeaponTemplateScriptable{sword}});
+    }
 
     BattleChunkObjects chunk = BuildBattleChunk();
-    std::vector<UnitSpawnData> enemies;
-    AddUnits(enemies, TeamsManager::SOLDIER_CLIENT_ID, setup.enemy.soldiers, setup.enemy, weapons);
-    AddUnits(enemies, TeamsManager::CAVALRY_CLIENT_ID, setup.enemy.cavalry, setup.enemy, weapons);
-    AddUnits(enemies, TeamsManager::ARCHER_CLIENT_ID, setup.enemy.archers, setup.enemy, nullptr);
+    std::vector<std::shared_ptr<GameRequests::Unit>> enemies;
+    AddUnits(enemies, TeamsManager::SOLDIER_CLIENT_ID, setup.enemy.soldiers, setup.enemy, true);
+    AddUnits(enemies, TeamsManager::CAVALRY_CLIENT_ID, setup.enemy.cavalry, setup.enemy, true);
+    AddUnits(enemies, TeamsManager::ARCHER_CLIENT_ID, setup.enemy.archers, setup.enemy, false);
     chunk.chunk->AssignUnits(std::move(enemies));
 
     // Two frames of no time: the chunk registers and spawns both armies, then the units' first frames.

@@ -1,8 +1,8 @@
 // The first scene: the popup canvas and the "Bootstrap" object with the start-up component, the splash
 // and every interface component that configures a kit module, wired as the editor would.
-#include "content/scenes/BootSaveDataInterface.hpp"
 #include "content/scenes/Scenes.hpp"
 #include "content/templates/KitTemplates.hpp"
+#include "game/Misc/ProjectSaveDataInterface.hpp"
 #include "game/Server/GameServerInterface.hpp"
 
 #include "kit/ZVAds/AdsInterface.hpp"
@@ -22,7 +22,6 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Template.hpp"
-#include "engine/scenes/Templates.hpp"
 #include "engine/ui/Canvas.hpp"
 
 #include <memory>
@@ -32,9 +31,6 @@ namespace {
 
 // Popups and the loading screen draw above every scene canvas.
 constexpr int POPUP_CANVAS_SORTING_ORDER = 100;
-
-// The backend's app-update popup (a PopupForceUpgrade), when the content registers one.
-constexpr const char* FORCE_UPGRADE_POPUP_TEMPLATE = "Prefabs/Popups/PopupForceUpgrade";
 
 // An interface component on its own child of the start-up object.
 template <class T> T& AddInterface(eng::Object& bootstrap, const char* name) {
@@ -64,11 +60,10 @@ void BuildBootScene() {
 
     auto& input = AddInterface<ZVCore::CoreInputInterface>(root, "CoreInputInterface");
     auto& server = AddInterface<GameServerInterface>(root, "ServerInterface");
-    if (eng::Templates::Exists(FORCE_UPGRADE_POPUP_TEMPLATE))
-        server.m_prefabForceUpgradePopUp = eng::Template::FromPath(FORCE_UPGRADE_POPUP_TEMPLATE);
+    server.m_prefabForceUpgradePopUp = eng::Template::FromPath(FORCE_UPGRADE_POPUP_TEMPLATE);
     // The game runs no client-side A/B tests yet.
     server.m_clientAB = std::make_shared<const ZVServer::ClientAB::ClientABTestScriptable>();
-    auto& saveData = AddInterface<BootSaveDataInterface>(root, "SaveDataInterface");
+    auto& saveData = AddInterface<ProjectSaveDataInterface>(root, "SaveDataInterface");
     auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
     auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
     // The mixer, its snapshots and the sound list (generated placeholder clips).

@@ -1,36 +1,62 @@
-// The main scene as it stands before the game's own screens: a canvas that registers itself as the core
-// canvas (which completes the splash) with the game's title on it.
+// The game scene: the game canvas (registered as the core canvas, which completes the splash) and the
+// game's managers in their start-up order, wired as the editor would: the game manager, the offline level
+// data and theme table of the level manager, the unit table, the weapon records, and the battle's flock
+// and teams tuning.
 #include "content/scenes/Scenes.hpp"
 
-#include "kit/ZVCore/UI/ZorvelCanvas.hpp"
-
+#include "content/battle/BattleChunk.hpp"
+#include "content/levels/LevelScenes.hpp"
+#include "content/units/WeaponTemplates.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
-#include "engine/ui/UIText.hpp"
+#include "game/Gameplay/Chunks.hpp"
+#include "game/Gameplay/GameManager.hpp"
+#include "game/Gameplay/InterstitialManager.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+#include "game/Gameplay/WeaponManager.hpp"
+#include "game/Server/LevelDataFile.hpp"
+#include "game/UI/Screen.hpp"
+#include "kit/ZVCore/UI/ZorvelCanvas.hpp"
+#include "kit/ZVGameplay/Scenario/ScenarioManager.hpp"
 
 namespace content {
 
 void BuildMainScene() {
-    eng::Object& root = eng::Object::Create("MainCanvas");
-    root.AddComponent<eng::Canvas>();
+    eng::Object& root = eng::Object::Create("GameCanvas");
+    eng::Canvas& canvas = root.AddComponent<eng::Canvas>();
     auto& zorvelCanvas = root.AddComponent<ZVCore::ZorvelCanvas>();
     zorvelCanvas.m_overrideCanvas = true;
 
-    eng::Object& background = eng::Object::Create("Background", &root);
-    eng::UIRect::Of(background).Stretch();
-    background.AddComponent<eng::UIImage>().SetColour({0.20f, 0.33f, 0.22f, 1.0f});
+    // Shown until the first level's castle stands.
+    eng::Object& cover = eng::Object::Create("ScreenCover", &root);
+    eng::UIRect::Of(cover).Stretch();
+    cover.AddComponent<eng::UIImage>().SetColour({0.20f, 0.33f, 0.22f, 1.0f});
 
-    eng::Object& title = eng::Object::Create("Title", &root);
-    eng::UIRect& titleRect = eng::UIRect::Of(title);
-    titleRect.SetAnchors({0.0f, 0.6f}, {1.0f, 0.7f});
-    auto& text = title.AddComponent<eng::UIText>();
-    text.SetText("DRAVOLK");
-    text.SetFontSize(140.0f);
-    text.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
-    text.SetColour({0.95f, 0.78f, 0.30f, 1.0f});
-    text.SetRaycastTarget(false);
+    eng::Object& gameObject = eng::Object::Create("GameManager");
+    gameObject.AddComponent<GameManager>().m_canvas = canvas;
+    (void)UI::ScreenManager::Instance();
+    (void)InterstitialManager::Instance();
+
+    ZVGameplay::ScenarioManager::Instance()->SetChunkConfiguration(Chunks::Configuration());
+
+    eng::Object& weaponObject = eng::Object::Create("WeaponManager");
+    weaponObject.AddComponent<WeaponManager>().SetWeaponList(WeaponRecords());
+
+    // The level manager comes alive after everything it calls at start-up.
+    eng::Object& levelObject = eng::Object::Create("LevelManager");
+    LevelManager& level = levelObject.AddComponent<LevelManager>();
+    level.SetThemes(LevelThemes());
+    level.SetScreenCover(&cover);
+    std::string error;
+    if (std::optional<LevelDataSet> data = LoadLevelDataAsset(LEVEL_DATA_ASSET, &error)) {
+        level.SetLevelData(std::move(data->levels), std::move(data->units), std::move(data->weapons));
+    } else {
+        eng::Log(eng::LogLevel::Error, "MainScene", "offline level data: " + error);
+    }
+    BuildBattleManagers();
 }
 
 } // namespace content

@@ -1,6 +1,11 @@
 #include "content/scenes/Scenes.hpp"
 
+#include "content/levels/LevelScenes.hpp"
 #include "content/templates/KitTemplates.hpp"
+#include "content/templates/ScreenTemplates.hpp"
+#include "content/units/CavalryTemplates.hpp"
+#include "content/units/SoldierTemplates.hpp"
+#include "content/units/WeaponTemplates.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -8,8 +13,17 @@
 
 namespace content {
 
+void RegisterGameContent() {
+    RegisterWeaponTemplates();
+    RegisterSoldierTemplates();
+    RegisterCavalryTemplates();
+    RegisterScreenTemplates();
+    RegisterLevelScenes();
+}
+
 void RegisterScenesAndBoot(eng::Engine& engine) {
     RegisterKitTemplates();
+    RegisterGameContent();
     auto& scenes = engine.Service<eng::SceneManager>();
     scenes.RegisterScene(BOOT_SCENE, [] { BuildBootScene(); });
     scenes.RegisterScene(MAIN_SCENE, [] { BuildMainScene(); });

@@ -12,6 +12,8 @@ inline constexpr const char* BOOT_SCENE = "Boot";
 // Loaded behind the splash.
 inline constexpr const char* MAIN_SCENE = "MainScene";
 
+// The game's templates and level scenes (units, weapons, screens, chunks, castles) in the current engine.
+void RegisterGameContent();
 // Registers the kit's templates and every scene, then loads the first one.
 void RegisterScenesAndBoot(eng::Engine& engine);
 

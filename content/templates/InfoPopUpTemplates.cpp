@@ -1,9 +1,11 @@
-// The kit's two message popups: the information popup (a message and an OK button) and the no-connection
-// popup (a message only; it closes itself when the connection is back).
+// The kit's message popups: the information popup (a message and an OK button), the no-connection popup
+// (a message only; it closes itself when the connection is back) and the app-update popup the backend
+// client shows on a version error (a message and a button to the store page).
 #include "content/templates/KitTemplates.hpp"
 
 #include "kit/ZVCore/UI/PopUpForceConnection.hpp"
 #include "kit/ZVCore/UI/PopUpInfo.hpp"
+#include "kit/ZVServer/Player/PopupForceUpgrade.hpp"
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
@@ -13,6 +15,7 @@
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
 
+#include <functional>
 #include <string>
 
 namespace content {
@@ -44,30 +47,46 @@ eng::UIText& AddMessage(eng::Object& panel, const std::string& message) {
     return text;
 }
 
-eng::Object& BuildInfoPopUp() {
-    eng::Object* panel = nullptr;
-    eng::Object& root = BuildFrame("PopUpInfo", panel);
-    auto& popup = root.AddComponent<ZVCore::PopUpInfo>();
-    popup.m_bodyText = AddMessage(*panel, "No internet connection.\nPlease try again later.");
-
-    eng::Object& button = eng::Object::Create("OkButton", panel);
+// A labelled button at the bottom of the panel.
+void AddButton(eng::Object& panel, const char* name, const char* label, std::function<void()> onClick) {
+    eng::Object& button = eng::Object::Create(name, &panel);
     eng::UIRect& buttonRect = eng::UIRect::Of(button);
     buttonRect.SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     buttonRect.SetSizeDelta({360.0f, 130.0f});
     buttonRect.SetAnchoredPosition({0.0f, 110.0f});
     button.AddComponent<eng::UIImage>().SetColour({0.95f, 0.78f, 0.30f, 1.0f});
-    const eng::Handle<ZVCore::PopUpInfo> target(popup);
-    button.AddComponent<eng::UIButton>().AddOnClick([target] {
-        if (ZVCore::PopUpInfo* info = target.Get()) info->OnClosedPopUpPressed();
-    });
-    eng::Object& label = eng::Object::Create("Label", &button);
-    eng::UIRect::Of(label).Stretch();
-    auto& text = label.AddComponent<eng::UIText>();
-    text.SetText("OK");
+    button.AddComponent<eng::UIButton>().AddOnClick(std::move(onClick));
+    eng::Object& labelObject = eng::Object::Create("Label", &button);
+    eng::UIRect::Of(labelObject).Stretch();
+    auto& text = labelObject.AddComponent<eng::UIText>();
+    text.SetText(label);
     text.SetFontSize(60.0f);
     text.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
     text.SetColour({0.1f, 0.1f, 0.1f, 1.0f});
     text.SetRaycastTarget(false);
+}
+
+eng::Object& BuildInfoPopUp() {
+    eng::Object* panel = nullptr;
+    eng::Object& root = BuildFrame("PopUpInfo", panel);
+    auto& popup = root.AddComponent<ZVCore::PopUpInfo>();
+    popup.m_bodyText = AddMessage(*panel, "No internet connection.\nPlease try again later.");
+    const eng::Handle<ZVCore::PopUpInfo> target(popup);
+    AddButton(*panel, "OkButton", "OK", [target] {
+        if (ZVCore::PopUpInfo* info = target.Get()) info->OnClosedPopUpPressed();
+    });
+    return root;
+}
+
+eng::Object& BuildForceUpgradePopUp() {
+    eng::Object* panel = nullptr;
+    eng::Object& root = BuildFrame("PopupForceUpgrade", panel);
+    auto& popup = root.AddComponent<ZVServer::Player::PopupForceUpgrade>();
+    AddMessage(*panel, "A new version is available.\nPlease update to keep playing.");
+    const eng::Handle<ZVServer::Player::PopupForceUpgrade> target(popup);
+    AddButton(*panel, "UpdateButton", "Update", [target] {
+        if (ZVServer::Player::PopupForceUpgrade* upgrade = target.Get()) upgrade->OnUpgradePressed();
+    });
     return root;
 }
 
@@ -84,6 +103,7 @@ eng::Object& BuildForceConnectionPopUp() {
 void RegisterInfoPopUpTemplates() {
     eng::Templates::Register(INFO_POPUP_TEMPLATE, BuildInfoPopUp);
     eng::Templates::Register(FORCE_CONNECTION_POPUP_TEMPLATE, BuildForceConnectionPopUp);
+    eng::Templates::Register(FORCE_UPGRADE_POPUP_TEMPLATE, BuildForceUpgradePopUp);
 }
 
 } // namespace content

@@ -1,5 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
-// loading screen, the information popup and the no-connection popup. Needs the kit's core UI.
+// loading screen, the information popup, the no-connection popup and the app-update popup. Needs the kit's
+// core UI.
 #pragma once
 
 namespace content {
@@ -8,6 +9,8 @@ inline constexpr const char* SPLASH_SCREEN_TEMPLATE = "Prefabs/Popups/SplashScre
 inline constexpr const char* LOADING_SCREEN_TEMPLATE = "Prefabs/Loading/LoadingScreen";
 inline constexpr const char* INFO_POPUP_TEMPLATE = "Prefabs/Popups/PopUpInfo";
 inline constexpr const char* FORCE_CONNECTION_POPUP_TEMPLATE = "Prefabs/Popups/PopUpForceConnection";
+// Shown by the backend client when the backend asks for an app update.
+inline constexpr const char* FORCE_UPGRADE_POPUP_TEMPLATE = "Prefabs/Popups/PopupForceUpgrade";
 
 // Registers every template above (again: replaces the builders).
 void RegisterKitTemplates();

@@ -10,6 +10,7 @@
 #include "engine/physics/Puppet.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "game/Flocking/King.hpp"
 #include "game/Misc/MeshLook.hpp"
 
 #include <glm/gtc/constants.hpp>
@@ -265,6 +266,15 @@ eng::Object& BuildKing() {
     }
 
     AddLaunchParticles(root);
+
+    const KingParts parts = FindKingParts(root);
+    King& king = root.AddComponent<King>();
+    king.m_puppetMaster = parts.puppet;
+    king.m_rigidBody = parts.rootBody;
+    king.m_animator = parts.animator;
+    king.m_particleObject = parts.particleObject;
+    king.m_puppetMasterHips = parts.hips;
+    king.m_timeBetweenAnims = KING_TIME_BETWEEN_IDLES;
     return root;
 }
 

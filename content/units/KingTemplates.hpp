@@ -33,6 +33,7 @@ inline constexpr const char* KING_STATE_PANIC = "KingPanic";                    
 inline constexpr float KING_HEIGHT = 1.9f;
 inline constexpr float KING_RAGDOLL_MASS = 85.0f;
 inline constexpr float KING_ROOT_MASS = 1.0f;
+inline constexpr float KING_TIME_BETWEEN_IDLES = 3.0f;
 
 // The parts a king's behaviour drives, found in an instance (null where missing). Valid this frame only.
 struct KingParts {
@@ -46,7 +47,8 @@ struct KingParts {
 // The shared controller (built once).
 [[nodiscard]] std::shared_ptr<const eng::AnimatorController> KingAnimatorController();
 
-// Builds a king under a fresh root at the origin. Returns the root. Used by the template and by tests.
+// Builds a king under a fresh root at the origin, with its King behaviour. Returns the root. Used by the
+// template and by tests.
 eng::Object& BuildKing();
 
 [[nodiscard]] KingParts FindKingParts(eng::Object& root);

@@ -119,26 +119,54 @@ void RegisterWeaponTemplates() {
     RegisterWeapon(SHIELD_TEMPLATE, &ShieldSpec);
 }
 
+namespace {
+
+struct Row {
+    const char* id;
+    const char* path;
+    bool twoHanded;
+};
+
+// Every weapon id of the tier ladder and the level data, drawn with one of the four templates.
+constexpr Row ROWS[] = {{SWORD_ID, SWORD_TEMPLATE, false},
+                        {AXE_ID, AXE_TEMPLATE, true},
+                        {BOW_ID, BOW_TEMPLATE, false},
+                        {SHIELD_ID, SHIELD_TEMPLATE, false},
+                        {"club", SWORD_TEMPLATE, false},
+                        {"dagger", SWORD_TEMPLATE, false},
+                        {"short_sword", SWORD_TEMPLATE, false},
+                        {"hand_axe", SWORD_TEMPLATE, false},
+                        {"spear", AXE_TEMPLATE, true},
+                        {"mace", SWORD_TEMPLATE, false},
+                        {"long_sword", SWORD_TEMPLATE, false},
+                        {"war_hammer", AXE_TEMPLATE, true},
+                        {"battle_axe", SWORD_TEMPLATE, false},
+                        {"great_sword", AXE_TEMPLATE, true},
+                        {"wooden_shield", SHIELD_TEMPLATE, false},
+                        {"iron_shield", SHIELD_TEMPLATE, false}};
+
+WeaponScriptable::WeaponData RecordOf(const Row& row) {
+    WeaponScriptable::WeaponData data;
+    data.clientID = row.id;
+    data.weaponObject = eng::Template::FromPath(row.path);
+    data.weaponSprite = row.id;
+    data.twoHanded = row.twoHanded;
+    return data;
+}
+
+} // namespace
+
 std::optional<WeaponScriptable::WeaponData> WeaponRecord(std::string_view clientId) {
-    struct Row {
-        const char* id;
-        const char* path;
-        bool twoHanded;
-    };
-    static constexpr Row ROWS[] = {{SWORD_ID, SWORD_TEMPLATE, false},
-                                   {AXE_ID, AXE_TEMPLATE, true},
-                                   {BOW_ID, BOW_TEMPLATE, false},
-                                   {SHIELD_ID, SHIELD_TEMPLATE, false}};
-    for (const Row& row : ROWS) {
-        if (clientId != row.id) continue;
-        WeaponScriptable::WeaponData data;
-        data.clientID = row.id;
-        data.weaponObject = eng::Template::FromPath(row.path);
-        data.weaponSprite = row.id;
-        data.twoHanded = row.twoHanded;
-        return data;
-    }
+    for (const Row& row : ROWS)
+        if (clientId == row.id) return RecordOf(row);
     return std::nullopt;
+}
+
+std::vector<WeaponScriptable::WeaponData> WeaponRecords() {
+    std::vector<WeaponScriptable::WeaponData> records;
+    for (const Row& row : ROWS)
+        records.push_back(RecordOf(row));
+    return records;
 }
 
 std::shared_ptr<WeaponScriptable> SwordSet() {

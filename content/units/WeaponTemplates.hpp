@@ -23,6 +23,8 @@ inline constexpr const char* SHIELD_ID = "shield";
 
 void RegisterWeaponTemplates();
 
+// Every weapon record, the weapon manager's list.
+[[nodiscard]] std::vector<WeaponScriptable::WeaponData> WeaponRecords();
 // The weapon record of a client id (none for an unknown id).
 [[nodiscard]] std::optional<WeaponScriptable::WeaponData> WeaponRecord(std::string_view clientId);
 // Sets of the common tiers: sword, sword and shield, two-handed axe.

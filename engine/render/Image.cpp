@@ -1,5 +1,6 @@
 #include "engine/render/Image.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -16,13 +17,35 @@ glm::u8vec4 Image::Pixel(int x, int y) const {
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
+namespace {
+
+constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t JPEG_SIGNATURE[] = {0xFF, 0xD8, 0xFF};
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+} // namespace
+
+bool IsDecodableImageFormat(std::span<const std::uint8_t> fileBytes) {
+    return StartsWith(fileBytes, PNG_SIGNATURE) || StartsWith(fileBytes, JPEG_SIGNATURE);
+}
+
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> fileBytes) {
-    if (fileBytes.empty() || fileBytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    // Only the formats the game ships and downloads: the other decoders are not for outside bytes.
+    if (!IsDecodableImageFormat(fileBytes) || fileBytes.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    const auto size = static_cast<int>(fileBytes.size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(fileBytes.data(), static_cast<int>(fileBytes.size()), &width,
-                                            &height, &channels, 4);
+    // The header's size first: a few bytes may claim gigabytes of pixels.
+    if (stbi_info_from_memory(fileBytes.data(), size, &width, &height, &channels) == 0) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE ||
+        static_cast<std::int64_t>(width) * height > MAX_IMAGE_PIXELS)
+        return std::nullopt;
+    stbi_uc* pixels = stbi_load_from_memory(fileBytes.data(), size, &width, &height, &channels, 4);
     if (pixels == nullptr) return std::nullopt;
     Image image;
     image.width = width;
@@ -30,25 +53,35 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> fileBytes) {
     image.rgba.assign(pixels,
                       pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     stbi_image_free(pixels);
+    if (!image.Valid()) return std::nullopt;
     return image;
 }
 
-bool SavePng(const Image& image, const std::string& path) {
-    if (!image.Valid() || path.empty()) return false;
-    std::vector<char> encoded;
+std::optional<std::vector<std::uint8_t>> EncodePng(const Image& image) {
+    if (!image.Valid()) return std::nullopt;
+    std::vector<std::uint8_t> encoded;
     const auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<char>*>(context);
-        out->insert(out->end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<const std::uint8_t*>(data),
+                    static_cast<const std::uint8_t*>(data) + size);
     };
     if (stbi_write_png_to_func(append, &encoded, image.width, image.height, 4, image.rgba.data(),
                                image.width * 4) == 0)
-        return false;
+        return std::nullopt;
+    return encoded;
+}
+
+bool SavePng(const Image& image, const std::string& path) {
+    if (path.empty()) return false;
+    const std::optional<std::vector<std::uint8_t>> encoded = EncodePng(image);
+    if (!encoded) return false;
 
     const std::string temporary = path + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file) return false;
-        file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+        file.write(reinterpret_cast<const char*>(encoded->data()),
+                   static_cast<std::streamsize>(encoded->size()));
         if (!file) {
             file.close();
             std::remove(temporary.c_str());

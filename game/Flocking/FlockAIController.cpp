@@ -119,8 +119,12 @@ void FlockAIController::SetPawn(FlockAgentPawn* pawn) {
 
 void FlockAIController::SetFeet(const std::vector<eng::RigidBody*>& feet) {
     m_feets.clear();
-    for (eng::RigidBody* foot : feet)
+    // Their masses now too: feet given after creation must also get their own mass back after a jump.
+    m_originalFeetMass.clear();
+    for (eng::RigidBody* foot : feet) {
         m_feets.emplace_back(foot);
+        m_originalFeetMass.push_back(foot ? foot->Mass() : 1.0f);
+    }
 }
 
 // ---- life cycle ----

@@ -3,8 +3,11 @@
 #include "engine/core/Object.hpp"
 #include "engine/time/Time.hpp"
 #include "game/Gameplay/GameManager.hpp"
+#include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Gameplay/TimelineEventHandler.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +30,32 @@ void CameraController::Init() {
     Listen(m_unsubscribe, GameplayEvents::RoundOver, this, &CameraController::OnRoundOver);
     Listen(m_unsubscribe, GameplayEvents::FinalBlow, this, &CameraController::OnFinalBlow);
     Listen(m_unsubscribe, GameplayEvents::PipReset, this, &CameraController::OnPipReset);
+    const auto levelToken = LevelManager::LevelInitialised.Subscribe(
+        [this](const GameRequests::Level&) { OnLevelInitialised(); });
+    m_unsubscribe.emplace_back([levelToken] { LevelManager::LevelInitialised.Unsubscribe(levelToken); });
+}
+
+void CameraController::OnLevelInitialised() {
+    // A level resumed at a later stage moves there; a fresh one pans from the castle (at once here).
+    if (GameProgressManager::CurrentStage() != 0) {
+        TransitionToPip(false, true);
+    } else if (GameManager* game = GameManager::Instance()) {
+        game->ShowStartScreen(true);
+    }
+}
+
+void CameraController::TransitionToPip(bool instant, bool pushStartScreen) {
+    StopRoutine(m_transitionCoroutine);
+    m_transitionCoroutine = StartRoutine(TransitionCoroutine(instant, pushStartScreen));
+}
+
+eng::Routine CameraController::TransitionCoroutine(bool instant, bool pushStartScreen) {
+    co_await eng::NextFrame();
+    if (!instant) {
+        TimelineEventHandler::CallEventFromTimeline(3);
+        TimelineEventHandler::CallEventFromTimeline(4);
+    }
+    if (GameManager* game = GameManager::Instance()) game->ShowStartScreen(pushStartScreen);
 }
 
 void CameraController::OnDestroy() {
@@ -141,4 +170,5 @@ void CameraController::OnFinalBlow() {
 
 void CameraController::OnPipReset() {
     m_battleStarted = false;
+    TransitionToPip(true, false);
 }

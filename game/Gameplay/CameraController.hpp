@@ -37,6 +37,10 @@ public:
     // Keeps the impact marker half-way between the two nodes while the zoom timeline plays.
     void PositionCenterHit(eng::Object* node1, eng::Object* node2);
     void ZoomUpgrade(eng::Object* node);
+    // Moves to the current stage, then shows the start screen (pushed or replacing the top). Until the
+    // rig exists: the next frame, timeline 1's events 3 (previous soldiers deleted) then 4 (friendly army
+    // respawned when none exists), then the start screen.
+    void TransitionToPip(bool instant, bool pushStartScreen);
 
     [[nodiscard]] bool IsZooming() const;
     [[nodiscard]] int ZoomCount() const noexcept { return m_zoomCount; }
@@ -61,10 +65,13 @@ private:
     void OnRoundOver(bool hasWon);
     void OnFinalBlow();
     void OnPipReset();
+    void OnLevelInitialised();
+    eng::Routine TransitionCoroutine(bool instant, bool pushStartScreen);
 
     eng::Handle<eng::Object> m_centerImpactTransform;
     eng::Handle<eng::Object> m_zoomLookTarget;
     eng::RoutineHandle m_zoomCoroutine;
+    eng::RoutineHandle m_transitionCoroutine;
     Callback m_zoomCallback;
     float m_zoomTimelineDuration = DEFAULT_ZOOM_TIMELINE_DURATION;
     bool m_battleStarted = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/LevelManager.hpp"
+#include "game/Gameplay/LevelUnitManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 
 void ChunkData::SetStartPoints(eng::Object* friendly, eng::Object* enemy) {
@@ -32,6 +33,7 @@ void ChunkData::SpawnArmy(int team) {
         FriendlyPlayerManager* friendly = FriendlyPlayerManager::Instance();
         if (friendly) teams->SpawnFriendlies(friendly->GetFriendlyWeaponSets());
     } else {
-        teams->SpawnEnemies(m_storedUnits);
+        LevelUnitManager* units = LevelUnitManager::Instance();
+        teams->SpawnEnemies(units ? units->UnitsToSpawnData(m_storedUnits) : std::vector<UnitSpawnData>{});
     }
 }

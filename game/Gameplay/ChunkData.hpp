@@ -7,13 +7,16 @@
 #include "engine/core/Handle.hpp"
 #include "game/Gameplay/UnitSpawnData.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace eng {
 class Object;
 }
+namespace GameRequests {
+class Unit;
+}
 
-// Least form: filled in with level building.
 class ChunkData final : public eng::Component {
 public:
     // ---- set by the chunk's scene ----
@@ -30,10 +33,14 @@ public:
         return m_friendlyStartpoint.Get() != nullptr && m_enemyStartpoint.Get() != nullptr;
     }
 
-    // The enemy units of this chunk's stage (as spawn records until level data documents exist).
-    void AssignUnits(std::vector<UnitSpawnData> units) { m_storedUnits = std::move(units); }
+    // The enemy units of this chunk's stage.
+    void AssignUnits(std::vector<std::shared_ptr<GameRequests::Unit>> units) {
+        m_storedUnits = std::move(units);
+    }
     [[nodiscard]] int NumberOfEnemies() const noexcept { return static_cast<int>(m_storedUnits.size()); }
-    [[nodiscard]] const std::vector<UnitSpawnData>& StoredUnits() const noexcept { return m_storedUnits; }
+    [[nodiscard]] const std::vector<std::shared_ptr<GameRequests::Unit>>& StoredUnits() const noexcept {
+        return m_storedUnits;
+    }
     // Sets both spawn points of the teams manager, then spawns team 0 from the player's weapon sets or
     // team 1 from the stored units.
     void SpawnArmy(int team);
@@ -47,5 +54,5 @@ private:
     eng::Handle<eng::Object> m_enemyStartpoint;
     eng::Handle<eng::Object> m_enemyParent;
     eng::Handle<eng::Object> m_castleContainer;
-    std::vector<UnitSpawnData> m_storedUnits;
+    std::vector<std::shared_ptr<GameRequests::Unit>> m_storedUnits;
 };

@@ -1,28 +1,68 @@
-// The player's current formation identifier, as far as the battle needs it. Needs the formation shapes.
+// The player's formations: the ids in play order (from the settings, or the cosmetic order when prize
+// boxes hand them out), which are unlocked (cosmetics), the current one (saved index), cycling to the
+// next, the first free formation, unlocks by level and the new-formation badge. Needs the settings
+// document, the gameplay kit's cosmetics, save data and the gameplay events.
 #pragma once
 
+#include "engine/events/Event.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Least form: filled in with army, weapons and upgrades.
 class FormationManager final : public ZVCore::MonoSingleton<FormationManager> {
 public:
-    static constexpr const char* DEFAULT_FORMATION = "box";
+    static constexpr const char* FORMATION_INDEX_KEY = "formation_index";
+    static constexpr const char* FORMATION_USED_KEY = "formation_used";
+    static constexpr const char* UNLOCKED_FORMATIONS_KEY = "unlocked_formations";
+    static constexpr const char* FORMATION_UNLOCKED_POPUP = "Prefabs/Popups/PopUpFormationUnlocked";
 
-    [[nodiscard]] std::string GetCurrentFormationClientID() const { return m_currentFormation; }
-    // Any text is kept; the teams manager places an unknown identifier as an arrow.
-    void SetCurrentFormationClientID(std::string_view id) { m_currentFormation = std::string(id); }
-    // The ten identifiers in enumeration order.
-    [[nodiscard]] std::vector<std::string> FormationClientIDs() const;
+    struct FormationInformation {
+        std::string displayImage;
+        std::string clientID;
+        std::string localKey;
+    };
+
+    static inline eng::Event<> FormationUnlocked{eng::STATIC_HUB, "FormationManager.FormationUnlocked"};
+
+    ~FormationManager() override;
+
+    // Editor-set.
+    std::vector<FormationInformation> m_formationInformation;
+
+    // The id at the saved index; empty when the list is empty.
+    [[nodiscard]] std::string GetCurrentFormationClientID() const;
     // Empty for an index outside the list.
     [[nodiscard]] std::string GetFormationFromIndex(int index) const;
+    [[nodiscard]] const std::vector<std::string>& FormationClientIDs() const noexcept {
+        return m_formationClientIDs;
+    }
+    // The play order as the settings would give it (a scene without settings sets it directly).
+    void SetFormationClientIDs(std::vector<std::string> ids) { m_formationClientIDs = std::move(ids); }
+    [[nodiscard]] bool HasUnlockedFormation(std::string_view id) const;
+    [[nodiscard]] int NumberOfFormationsUnlocked() const;
+    void UnlockFormation(std::string_view id);
+    [[nodiscard]] const FormationInformation* FindInformation(std::string_view id) const;
+    [[nodiscard]] bool DoesHaveNewFormations() const;
+    // The player cycles to the next unlocked formation.
+    void FormationChanged();
+    // Opens the unlock popup of the first locked formation whose level has come (not with prize boxes);
+    // the id offered, empty when none.
+    std::string CheckNextUnlock();
+    void TryUnlockFirstFormation();
+    [[nodiscard]] bool HasFormationChanged() const noexcept { return m_formationChanged; }
 
 protected:
-    void Init() override {}
+    void Init() override;
+    void OnFirstFrame() override;
+    void OnDestroy() override;
 
 private:
-    std::string m_currentFormation = DEFAULT_FORMATION;
+    void GameSettingsReceived();
+
+    std::vector<std::string> m_formationClientIDs;
+    bool m_formationChanged = false;
+    std::vector<std::function<void()>> m_unsubscribe;
 };

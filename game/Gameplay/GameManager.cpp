@@ -1,12 +1,32 @@
 #include "game/Gameplay/GameManager.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/events/StaticRegistry.hpp"
 #include "engine/time/Time.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Gameplay/InterstitialManager.hpp"
+#include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/UI/GameScreens.hpp"
+#include "game/UI/Screen.hpp"
+#include "kit/ZVCore/Umbrella/AudioAccess.hpp"
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameCore/BaseBank.hpp"
+#include "kit/ZVGameSettings/Game/ProjectPushNotificationSettings.hpp"
 #include "kit/ZVGameSettings/Game/ThresHold.hpp"
+#include "kit/ZVGameSettings/Game/Upgrades.hpp"
+#include "kit/ZVGameSettings/GameSettings/NotificationSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsEvents.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
+#include "kit/ZVGameplay/Utils/Pool.hpp"
+
+#include <string>
 
 namespace {
 
@@ -34,6 +54,9 @@ void ApplyMode(bool lowEnd) {
 
 } // namespace
 
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
 float GameManager::FORCE_MULTIPLIER() noexcept {
     return s_lowEnd ? LOW_END_FORCE_MULTIPLIER : NORMAL_FORCE_MULTIPLIER;
 }
@@ -57,10 +80,23 @@ void GameManager::SetLowEndMode(bool lowEnd) {
     ApplyMode(lowEnd);
 }
 
-void GameManager::DisplayDeathIcon(eng::Object* /*target*/, bool /*enabled*/, const eng::Colour& /*colour*/,
+eng::Canvas* GameManager::GetGameplayCanvas() const noexcept {
+    return m_canvas.Get();
+}
+
+eng::Object* GameManager::GetGameplayCanvasObject() {
+    const GameManager* game = ExistingInstance();
+    const eng::Canvas* canvas = game ? game->m_canvas.Get() : nullptr;
+    return canvas ? &canvas->Owner() : nullptr;
+}
+
+void GameManager::DisplayDeathIcon(eng::Object* target, bool /*enabled*/, const eng::Colour& /*colour*/,
                                    const eng::Sprite* /*sprite*/) {
     EnsureResetHook();
     ++s_deathIcons;
+    const GameManager* game = ExistingInstance();
+    if (!game || !game->m_deathIconDisplayer || !target) return;
+    game->m_deathIconDisplayer.Instantiate(GetGameplayCanvasObject(), false);
 }
 
 int GameManager::DeathIconCount() noexcept {
@@ -68,9 +104,131 @@ int GameManager::DeathIconCount() noexcept {
 }
 
 eng::Object* GameManager::GetDustEffect() {
-    return nullptr;
+    GameManager* game = ExistingInstance();
+    return game && game->m_dustPool ? game->m_dustPool->GetElementObject(nullptr, true) : nullptr;
 }
 
 void GameManager::Init() {
+    if (UI::ScreenManager* screens = UI::ScreenManager::Instance()) screens->SetRootCanvas(m_canvas.Get());
+    const auto token =
+        ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe([this] { GameSettingsReceived(); });
+    m_unsubscribe = [token] { ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(token); };
     if (!s_modeSet) ApplyMode(IsLowEndDevice());
+    m_light.shadows = s_lowEnd ? eng::ShadowMode::None : eng::ShadowMode::Hard;
+    if (m_dustPrefab)
+        m_dustPool = std::make_unique<ZVGameplay::Pool>(true, m_dustPrefab, DUST_POOL_SIZE, &Owner());
+}
+
+void GameManager::OnDestroy() {
+    if (m_unsubscribe) m_unsubscribe();
+    m_unsubscribe = nullptr;
+}
+
+void GameManager::OnFirstFrame() {
+    if (!ProjectUpgradeManager::RegisterUpgrades(false))
+        eng::Log(eng::LogLevel::Error, "GameManager", "the settings hold no upgrades");
+    ZVGameplay::UpgradeManager::Configure(true);
+}
+
+void GameManager::GameSettingsReceived() {
+    ProjectUpgradeManager::RegisterUpgrades(true);
+    if (ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore())
+        if (ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core->Bank())
+            if (ZVGameCore::BaseBank* wallet = bank->BaseBank()) wallet->AddMoney(0, "none", "collect", {});
+    CheckIsAudioEnabled();
+}
+
+void GameManager::CheckIsAudioEnabled() {
+    ZVCore::Umbrella::AudioAccess* audio = ZVCore::Umbrella::Audio();
+    bool enabled = true;
+    if (ZVCore::Zorvel::GetBool(AUDIO_TOGGLE_SET_KEY, false)) {
+        enabled = ZVCore::Zorvel::GetBool(SFX_ENABLED_KEY, true);
+    } else {
+        const auto settings = ZVCore::Zorvel::GetGameSettings();
+        enabled = !settings || !settings->gameplaySettings || settings->gameplaySettings->audioEnabled;
+        ZVCore::Zorvel::SetBool(SFX_ENABLED_KEY, enabled);
+        ZVCore::Zorvel::SetBool(AUDIO_TOGGLE_SET_KEY, true);
+    }
+    if (audio) audio->SetSFXEnabled(enabled);
+}
+
+void GameManager::ShowStartScreen(bool push) {
+    if (push) {
+        GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    } else {
+        GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    }
+}
+
+void GameManager::ShowGameScreen(bool hideObjects) {
+    UI::ScreenManager* screens = UI::ScreenManager::Instance();
+    UI::Screen* screen = nullptr;
+    if (screens) {
+        // A game screen left below the start screen (a new level pushes the start screen over it) is
+        // replaced too, so covered game screens never pile up.
+        const std::vector<UI::Screen*> stack = screens->GetScreenStack();
+        const bool gameBelow =
+            stack.size() > 1 && stack[stack.size() - 2]->GetScreenID() == ScreenID::GAMEPLAY_SCREEN;
+        const std::string path =
+            GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN);
+        screen = gameBelow ? screens->ReplaceScreenAtStackLevel(path, static_cast<int>(stack.size()) - 2)
+                           : screens->ReplaceScreen(path, false);
+    }
+    if (auto* game = dynamic_cast<GameScreen*>(screen)) game->Config(hideObjects);
+    if (GameProgressManager* progress = GameProgressManager::Instance()) progress->StartStage();
+}
+
+void GameManager::ShowFightOverScreen(LevelCompleteStatus status) {
+    InterstitialManager* interstitials = InterstitialManager::Instance();
+    auto show = [status] {
+        UI::Screen* screen =
+            GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+        if (auto* complete = dynamic_cast<LevelCompleteScreen*>(screen)) complete->Config(status);
+    };
+    if (interstitials) {
+        interstitials->TryShowAd(AdLocations::BEFORE_RESULTS, show);
+    } else {
+        show();
+    }
+}
+
+eng::Routine GameManager::DelayedHaptics(float delay, ZVCore::HapticType type) {
+    co_await eng::WaitSeconds(delay);
+    ZVCore::Zorvel::TriggerHaptics(type);
+}
+
+void GameManager::PlayDelayedHaptics(float delay, ZVCore::HapticType type) {
+    StartRoutine(DelayedHaptics(delay, type));
+}
+
+void GameManager::OnPause(bool paused) {
+    if (paused) TrySendOfflineEarningsPushNotification();
+}
+
+void GameManager::TrySendOfflineEarningsPushNotification() {
+    const auto settings = ZVCore::Zorvel::GetGameSettings();
+    if (!settings || !settings->upgrades || !settings->upgrades->offlineUpgradeSettings ||
+        !settings->projectPushNotificationSettings ||
+        !settings->projectPushNotificationSettings->maxOfflineEarnings)
+        return;
+    const auto& info = *settings->projectPushNotificationSettings->maxOfflineEarnings;
+    const std::int64_t timeAway = settings->upgrades->offlineUpgradeSettings->maxTimeAway;
+    const float perMinute = ZVGameplay::UpgradeManager::GetValue(ProjectUpgradeManager::OFFLINE_EARNINGS);
+    const auto amount = static_cast<std::int64_t>(perMinute * static_cast<float>(timeAway / 60000));
+    const std::string message =
+        ZVCore::Zorvel::GetLocalisedText(info.message.value_or(""), {std::to_string(amount)});
+    SetPush(info, timeAway, message, std::nullopt);
+}
+
+void GameManager::SetPush(const ZVGameSettings::GameSettings::PushNotificationInfo& info,
+                          std::int64_t timeOverride, std::optional<std::string> messageOverride,
+                          std::optional<std::string> titleOverride) {
+    ZVCore::Umbrella::CoreAccess* core = ZVCore::Umbrella::Core();
+    if (!core) return;
+    const std::int64_t delay = timeOverride != -1 ? timeOverride : info.timeInMilliSeconds;
+    const std::string title =
+        titleOverride ? *titleOverride : ZVCore::Zorvel::GetLocalisedText(info.title.value_or(""));
+    const std::string body =
+        messageOverride ? *messageOverride : ZVCore::Zorvel::GetLocalisedText(info.message.value_or(""));
+    core->CreateLocalPushNotification(delay, title, body, "");
 }

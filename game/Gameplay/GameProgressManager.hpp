@@ -1,12 +1,6 @@
-// The level and stage indices as the battle reads them: the progress manager's through the facade, or
-// 0 while there is none. Needs the kit's facade.
+// The game reads and moves level progress through the gameplay kit's facade.
 #pragma once
 
-// Least form: filled in with game flow.
-class GameProgressManager {
-public:
-    GameProgressManager() = delete;
+#include "kit/ZVGameplay/State/GameProgressManager.hpp"
 
-    [[nodiscard]] static int CurrentLevel();
-    [[nodiscard]] static int CurrentStage();
-};
+using GameProgressManager = ZVGameplay::GameProgressManager;

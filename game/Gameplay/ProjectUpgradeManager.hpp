@@ -1,31 +1,44 @@
-// What the game derives from its upgrades, as far as the battle needs it: the army size and the weapon
-// tier. Needs the kit's engine-object singleton.
+// What the game derives from its three upgrades ("Upgrade.ArmySize", "Upgrade.Weapon",
+// "Upgrade.OfflineEarnings") and its economy settings: the army size, the weapon tier, the round
+// rewards; registering the upgrades, and the weapon-upgraded banner. Needs the gameplay kit's upgrade
+// manager, the settings document and the gameplay events.
 #pragma once
 
+#include "engine/core/Handle.hpp"
+#include "engine/scenes/Template.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
-// Least form: filled in with army, weapons and upgrades.
 class ProjectUpgradeManager final : public ZVCore::MonoSingleton<ProjectUpgradeManager> {
 public:
-    static constexpr int DEFAULT_ARMY_NUMBER = 5;
+    static constexpr const char* ARMY_SIZE = "Upgrade.ArmySize";
+    static constexpr const char* WEAPON = "Upgrade.Weapon";
+    static constexpr const char* OFFLINE_EARNINGS = "Upgrade.OfflineEarnings";
 
-    // Army size ("Upgrade.ArmySize"); never negative.
-    [[nodiscard]] int GetArmyNumber() const noexcept { return m_armyNumber; }
-    void SetArmyNumber(int armyNumber) noexcept { m_armyNumber = armyNumber < 0 ? 0 : armyNumber; }
-    // Weapon tier ("Upgrade.Weapon" level over the units upgraded per purchase).
-    [[nodiscard]] int GetWeaponLevel() const noexcept { return m_weaponLevel; }
-    void SetWeaponLevel(int level) noexcept { m_weaponLevel = level < 0 ? 0 : level; }
-    // At least 1, so callers may divide by it.
-    [[nodiscard]] int GetUnitsUpgradedByWeapon() const noexcept { return m_unitsUpgradedByWeapon; }
-    void SetUnitsUpgradedByWeapon(int units) noexcept { m_unitsUpgradedByWeapon = units < 1 ? 1 : units; }
-    // The weapon-upgraded banner; nothing to show without screens.
-    void PlayWeaponUpgradedUI() {}
+    // Editor-set.
+    eng::Template m_weaponUpgradedUI;
+
+    // Registers (first call) or updates the three upgrades from the current settings, in the order
+    // weapon, offline earnings, army size; true when the settings held all three.
+    static bool RegisterUpgrades(bool update);
+
+    // The current value of "Upgrade.ArmySize", truncated; never negative.
+    [[nodiscard]] int GetArmyNumber() const;
+    // ceil(level of "Upgrade.Weapon" / units upgraded per purchase).
+    [[nodiscard]] int GetWeaponLevel() const;
+    [[nodiscard]] int GetWeaponIndex() const;
+    // At least 1 (a 0 from the settings would divide by zero).
+    [[nodiscard]] int GetUnitsUpgradedByWeapon() const;
+    [[nodiscard]] float GetRoundCostMulti() const;
+    [[nodiscard]] int GetDefaultRewardPerRound() const;
+    [[nodiscard]] int GetPercentageForLoss() const;
+    [[nodiscard]] int GetInitialCostPerKill() const;
+    [[nodiscard]] int GetFormationValue() const;
+    void CheckUpgradedWeapon();
+    void PlayWeaponUpgradedUI();
 
 protected:
     void Init() override {}
 
 private:
-    int m_armyNumber = DEFAULT_ARMY_NUMBER;
-    int m_weaponLevel = 0;
-    int m_unitsUpgradedByWeapon = 1;
+    eng::Handle<eng::Object> m_weaopnUpgradeCanvasObject;
 };

@@ -1,43 +1,68 @@
-// The army's weapon ladder as far as the battle needs it: the weapon set, power and health of each
-// weapon tier. Needs the weapon sets (WeaponScriptable) and the upgrade manager.
+// The army's weapons: the weapon records (client id, template, icon, clips), the player-level ladder of
+// the settings sorted by order (weapons, health and power per weapon tier), the weapon sets of a tier and
+// the enemy weapon sets built from level data. Needs the weapon sets, the settings document, the level
+// manager's weapon templates and the upgrade manager.
 #pragma once
 
-#include "kit/ZVCore/Base/MonoSingleton.hpp"
+#include "game/Gameplay/WeaponScriptable.hpp"
+#include "kit/ZVGameplay/State/Accessor.hpp"
+#include "kit/ZVGameSettings/Game/PlayerLevel.hpp"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class WeaponScriptable;
+namespace GameRequests {
+class Unit;
+}
 
-// Least form: filled in with army, weapons and upgrades.
-class WeaponManager final : public ZVCore::MonoSingleton<WeaponManager> {
+// The accessor's list holds the weapon records; its persisted index is not used.
+class WeaponManager final : public ZVGameplay::Accessor<WeaponManager, WeaponScriptable::WeaponData> {
 public:
+    using WeaponData = WeaponScriptable::WeaponData;
+    using PlayerLevel = ZVGameSettings::GameSettings::GameSettings::PlayerLevel;
+
     enum class Weapon : int { ONE = 0, TWO = 1 };
 
-    struct Tier {
-        std::shared_ptr<WeaponScriptable> weapons; // may be null: no weapons at this tier
-        float health = 100.0f;
-        float power = 10.0f;
-    };
+    // Health and power of a tier when the ladder is empty.
+    static constexpr float DEFAULT_HEALTH = 100.0f;
+    static constexpr float DEFAULT_POWER = 10.0f;
 
-    void SetTiers(std::vector<Tier> tiers) { m_tiers = std::move(tiers); }
-    [[nodiscard]] const std::vector<Tier>& Tiers() const noexcept { return m_tiers; }
+    ~WeaponManager() override;
 
-    // The weapon set of a tier (clamped into the ladder); null for an empty ladder.
+    // Editor-set: the weapon records.
+    void SetWeaponList(std::vector<WeaponData> list) { SetList(std::move(list)); }
+    [[nodiscard]] const std::vector<WeaponData>& WeaponList() const noexcept { return m_list; }
+    // The ladder, sorted by order here (the settings' one on every settings update).
+    void SetPlayerLevels(std::vector<std::shared_ptr<PlayerLevel>> ladder);
+    [[nodiscard]] const std::vector<std::shared_ptr<PlayerLevel>>& PlayerLevels() const noexcept {
+        return m_playerLevels;
+    }
+
+    // The record of a tier's hand (the tier clamped into the ladder), its two-handed flag from the rung;
+    // none when no record matches.
+    [[nodiscard]] std::optional<WeaponData> GetWeaponData(int tier, Weapon hand) const;
     [[nodiscard]] std::shared_ptr<WeaponScriptable> GetWeaponOfLevel(int tier) const;
+    // An enemy unit's set from its slot weapon ids; null when it names neither.
+    [[nodiscard]] std::shared_ptr<WeaponScriptable> GetWeaponOfClientID(const GameRequests::Unit& unit) const;
+    [[nodiscard]] std::optional<WeaponData> GetWeaponData(const GameRequests::Unit& unit, Weapon hand) const;
     [[nodiscard]] std::shared_ptr<WeaponScriptable> GetCurrentWeaponUpgrade() const;
     [[nodiscard]] std::shared_ptr<WeaponScriptable> GetPreviousWeaponUpgrade() const {
         return GetCurrentWeaponUpgrade();
     }
-    // Of the tier clamped into the ladder; the defaults of Tier for an empty ladder.
     [[nodiscard]] float GetPower(int tier) const;
     [[nodiscard]] float GetHealth(int tier) const;
 
 protected:
-    void Init() override {}
+    void Init() override;
+    void OnDestroy() override;
 
 private:
-    [[nodiscard]] const Tier* TierAt(int tier) const;
+    void GameSettingsReceived();
+    [[nodiscard]] const PlayerLevel* Rung(int tier) const;
+    [[nodiscard]] std::optional<WeaponData> FindRecord(const std::string& clientID) const;
 
-    std::vector<Tier> m_tiers;
+    std::vector<std::shared_ptr<PlayerLevel>> m_playerLevels;
+    std::function<void()> m_unsubscribe;
 };

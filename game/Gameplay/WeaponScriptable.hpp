@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-// Least form: filled in with army, weapons and upgrades.
 class WeaponScriptable {
 public:
     struct WeaponData {

@@ -92,11 +92,11 @@ public:
                                : std::vector<std::shared_ptr<Product>>();
     }
     void PurchaseLootbox(std::string_view productCode, LootboxCallback completed) override {
-        if (m_marketManager) m_marketManager->PurchaseLootbox(productCode, completed);
+        if (m_marketManager) m_marketManager->PurchaseLootbox(productCode, std::move(completed));
     }
     void ConsumeLootboxes(const std::vector<std::string>& productCodes, bool isReward,
-                          LootboxCallback completed) override {
-        if (m_marketManager) m_marketManager->ConsumeLootboxes(productCodes, isReward, completed);
+                          ConsumeCallback completed) override {
+        if (m_marketManager) m_marketManager->ConsumeLootboxes(productCodes, isReward, std::move(completed));
     }
     eng::Event<>& CurrencyUpdated() override { return ZVMarket::Events::MarketEvents::CurrencyUpdated; }
 

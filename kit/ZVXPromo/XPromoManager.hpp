@@ -1,6 +1,8 @@
 // Promoted-game campaigns: campaign lanes, the cross-promotion ads and their low-latency counters.
-// Standard library only for now.
+// Needs the ads area's cross-promotion source interface.
 #pragma once
+
+#include "kit/ZVAds/XPromoAdSource.hpp"
 
 namespace ZVServer::Server {
 class Server;
@@ -9,8 +11,8 @@ class Server;
 namespace ZVXPromo {
 
 // Least form: filled in with cross-promotion campaigns.
-// No campaign starts yet.
-class XPromoManager {
+// No campaign starts yet, so the ad systems find cross-promotion off.
+class XPromoManager : public ZVAds::XPromoAdSource {
 public:
     explicit XPromoManager(ZVServer::Server::Server* server);
 

@@ -164,6 +164,8 @@ struct TestBackend::Impl {
     mutable std::mutex mutex;
     // Keyed by method + " " + endpoint.
     std::map<std::string, Scripted> scripts;
+    // Keyed by method + " " + endpoint.
+    std::map<std::string, TestBackend::Handler> handlers;
     std::vector<TestBackendPlayer> players;
     std::vector<TestBackendCall> calls;
     int nextPlayer = 1;
@@ -226,6 +228,9 @@ struct TestBackend::Impl {
             return ToHttp(TestBackendReply::Resources("{}", 401).Message("Invalid signature"));
         if (std::optional<TestBackendReply> scripted = ScriptedLocked(call.method, call.endpoint))
             return ToHttp(*scripted);
+        for (const std::string& key : {call.method + " " + call.endpoint, "* " + call.endpoint})
+            if (const auto served = handlers.find(key); served != handlers.end())
+                return ToHttp(served->second(call));
         return ToHttp(UsersLocked(call));
     }
 };
@@ -258,6 +263,14 @@ void TestBackend::Script(std::string method, std::string endpoint, std::vector<T
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->scripts[method + " " + endpoint] = Impl::Scripted{std::move(replies), 0};
+    }
+    m_impl->RoutePath(endpoint);
+}
+
+void TestBackend::Serve(std::string method, std::string endpoint, Handler handler) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->handlers[method + " " + endpoint] = std::move(handler);
     }
     m_impl->RoutePath(endpoint);
 }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,12 @@ public:
     void Script(std::string method, std::string endpoint, TestBackendReply reply) {
         Script(std::move(method), std::move(endpoint), std::vector<TestBackendReply>{std::move(reply)});
     }
+
+    // Answers every call of method and endpoint with what `handler` makes of it (on the server's thread,
+    // under the backend's lock, after the signature check). Scripts of the same route win over it; it
+    // wins over the built-in "users" answers.
+    using Handler = std::function<TestBackendReply(const TestBackendCall&)>;
+    void Serve(std::string method, std::string endpoint, Handler handler);
 
     // A player the backend knows (as if created earlier), with a fresh creation key.
     TestBackendPlayer AddPlayer(std::string id);

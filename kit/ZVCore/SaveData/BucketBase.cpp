@@ -6,6 +6,7 @@
 #include "kit/ZVCore/Utils/Compression.hpp"
 #include "kit/ZVCore/Utils/EmbededVersion.hpp"
 #include "kit/ZVCore/Utils/JsonSerializer.hpp"
+#include "kit/ZVCore/Utils/Utf8.hpp"
 
 #include <utility>
 
@@ -54,8 +55,27 @@ void BucketBase::CompareKeysGreater(const Hashtable& other, std::string_view key
 }
 
 void BucketBase::SetValue(std::string storedKey, Value value) {
+    // The stored text is JSON, where such keys would all read back as the same replacement text and
+    // merge; refused here, so no other value is lost.
+    if (!HasValidKeys(storedKey, value)) {
+        eng::Log(eng::LogLevel::Error, "SAVE_DATA",
+                 "a key that is not valid UTF-8 is not stored in bucket " + GetBucketKey());
+        return;
+    }
     MutableData().Set(std::move(storedKey), std::move(value));
     m_needsSaveToDisk = true;
+}
+
+bool BucketBase::HasValidKeys(std::string_view key, const Value& value) {
+    if (!Utf8::IsValid(key)) return false;
+    if (const Hashtable* table = value.AsHashtable()) {
+        for (const auto& [inner, member] : *table)
+            if (!HasValidKeys(inner, member)) return false;
+    } else if (const ArrayList* list = value.AsArrayList()) {
+        for (const Value& element : *list)
+            if (!HasValidKeys({}, element)) return false;
+    }
+    return true;
 }
 
 const Value* BucketBase::GetValue(std::string_view storedKey) const {

@@ -60,7 +60,8 @@ public:
     // Keeps the greater of the local and `other` int under key + subKey.
     virtual void CompareKeysGreater(const Hashtable& other, std::string_view key, std::string_view subKey);
 
-    // Adds or replaces and marks the bucket changed.
+    // Adds or replaces and marks the bucket changed. A key (or a table key inside the value) that is not
+    // valid UTF-8 is refused with a log line.
     void SetValue(std::string storedKey, Value value);
     // The value under the stored key, or null when the table has none.
     [[nodiscard]] const Value* GetValue(std::string_view storedKey) const;
@@ -113,6 +114,7 @@ protected:
     bool m_recievedRecentServerData = false;
 
 private:
+    [[nodiscard]] static bool HasValidKeys(std::string_view key, const Value& value);
     [[nodiscard]] std::optional<std::string> EncodeTable() const;
     [[nodiscard]] static Hashtable BuildStoredForm(std::string compressedData);
 

@@ -19,6 +19,10 @@ class InventoryGroup;
 class ItemRarity;
 } // namespace ZVServer::Requests
 
+namespace ZVMarket::Market {
+struct InventoryTransaction;
+}
+
 namespace ZVCore {
 
 class Umbrella::MarketAccess {
@@ -28,6 +32,9 @@ public:
     using Product = ZVServer::Requests::Product;
     // Product code and whether the lootbox call succeeded.
     using LootboxCallback = std::function<void(const std::string&, bool)>;
+    // The product codes, whether the opening succeeded, and the item changes it made (null on failure).
+    using ConsumeCallback = std::function<void(const std::vector<std::string>&, bool,
+                                               const std::vector<ZVMarket::Market::InventoryTransaction>*)>;
 
     virtual ~MarketAccess() = default;
 
@@ -43,7 +50,7 @@ public:
                                                                                    bool includeInactive) = 0;
     virtual void PurchaseLootbox(std::string_view productCode, LootboxCallback completed) = 0;
     virtual void ConsumeLootboxes(const std::vector<std::string>& productCodes, bool isReward,
-                                  LootboxCallback completed) = 0;
+                                  ConsumeCallback completed) = 0;
     // The market's event of a logged currency change (for the wallets below the market).
     [[nodiscard]] virtual eng::Event<>& CurrencyUpdated() = 0;
 };

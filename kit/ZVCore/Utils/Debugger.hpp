@@ -1,7 +1,9 @@
 // The kit's logging facade. In this system it produces no output: every call is accepted and has no
-// observable effect, so call sites stay as the kit writes them.
+// observable effect, so call sites stay as the kit writes them. Init reads the per-category switches of
+// the settings resource.
 #pragma once
 
+#include "kit/ZVCore/Utils/DebuggerSettings.hpp"
 #include "kit/ZVCore/Utils/SharedSystems.hpp"
 
 #include <span>
@@ -20,8 +22,11 @@ public:
 
     using Systems = SharedSystems::Systems;
 
-    // Called once at start-up with the category names (SharedSystems::Names()).
-    static void Init(std::span<const std::string_view> /*gameSystems*/) {}
+    // Called once at start-up with the category names (SharedSystems::Names()): loads the settings
+    // resource (DebuggerSettingsScriptable::RESOURCE_PATH) when there is one.
+    static void Init(std::span<const std::string_view> gameSystems);
+    // The settings Init loaded; null before Init or without the resource.
+    [[nodiscard]] static const DebuggerSettingsScriptable* Settings() noexcept;
 
     static void Log(std::string_view /*message*/, Systems = Systems::OTHER, Colour = Colour::WHITE) {}
     static void Warning(std::string_view /*message*/, Systems = Systems::OTHER, Colour = Colour::YELLOW) {}

@@ -3,6 +3,7 @@
 
 #include "kit/ZVCore/Utils/SharedSystems.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,15 @@ public:
     DebuggerSettingsScriptable();
 
     void SetAllEnabled(bool value);
+    // The switch of a category; false for values outside the categories.
+    [[nodiscard]] bool IsEnabled(SharedSystems::Systems system) const noexcept;
+
+    // The settings resource: a JSON object {"debugConsoleEnabled": bool, "debuggerSettings":
+    // [{"debugSystem": "SERVER", "isEnabled": true}, ...]} over the defaults above. None when there is no
+    // such resource, or (logged) when it is not such an object; entries naming no category are logged
+    // and skipped.
+    [[nodiscard]] static std::optional<DebuggerSettingsScriptable>
+    Load(std::string_view resourcePath = RESOURCE_PATH);
 
     std::vector<DebuggerSetting> m_debuggerSettings;
     bool m_debugConsoleEnabled = true;

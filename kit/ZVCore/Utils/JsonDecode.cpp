@@ -321,9 +321,16 @@ private:
             ++m_index;
         const std::string_view text = m_text.substr(start, m_index - start);
 
-        if (text.find('.') != std::string_view::npos) {
+        const bool fraction = text.find('.') != std::string_view::npos;
+        const bool exponent = text.find_first_of("eE") != std::string_view::npos;
+        if (fraction) {
             float value = 0.0f;
             if (ParseFloat(text, value)) return Value(value);
+            // The writer's text of a double beyond the float range.
+            if (exponent) return ParseDoubleOr(text, success);
+        } else if (exponent) {
+            // The writer's exponent form of a whole double ("1E+15"), read at full width.
+            return ParseDoubleOr(text, success);
         } else if (text.size() <= 9) {
             int32_t value = 0;
             if (ParseWhole(text, value)) return Value(value);
@@ -338,6 +345,20 @@ private:
             }
         }
         return Fail(success);
+    }
+
+    static Value ParseDoubleOr(std::string_view text, bool& success) {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (end != text.data() + text.size() || !std::isfinite(value)) return Fail(success);
+        // Below the double range: as the float reading does, zero with the text's sign.
+        if (error == std::errc::result_out_of_range) {
+            const size_t e = text.find_first_of("eE");
+            if (e + 1 >= text.size() || text[e + 1] != '-') return Fail(success);
+            return Value(text.front() == '-' ? -0.0 : 0.0);
+        }
+        if (error != std::errc()) return Fail(success);
+        return Value(value);
     }
 
     static Value Fail(bool& success) {

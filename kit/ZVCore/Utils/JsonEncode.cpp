@@ -6,6 +6,7 @@
 #include "kit/ZVCore/Utils/TextOrder.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace ZVCore {
 
@@ -29,6 +30,10 @@ public:
             return WriteArray(*value.AsArrayList());
         case ValueKind::Int:
         case ValueKind::Long:
+            // Whole numbers keep every digit: through a double, 10^15 and up would turn into exponent
+            // text that no longer reads back as the same integer.
+            m_out.append(std::to_string(value.ToLong()));
+            return true;
         case ValueKind::Float:
         case ValueKind::Double:
             return NumberText::AppendGeneral(m_out, value.ToDouble());

@@ -73,6 +73,15 @@ char32_t Next(std::string_view text, size_t& position) noexcept {
     return codePoint;
 }
 
+bool IsValid(std::string_view text) noexcept {
+    for (size_t position = 0; position < text.size();) {
+        const size_t start = position;
+        // Only a malformed sequence gives the replacement character from a single byte.
+        if (Next(text, position) == REPLACEMENT_CHARACTER && position - start == 1) return false;
+    }
+    return true;
+}
+
 void Append(std::string& out, char32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         codePoint = REPLACEMENT_CHARACTER;

@@ -17,6 +17,9 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 // and consumes one byte, so every stray byte counts as one character.
 [[nodiscard]] char32_t Next(std::string_view text, size_t& position) noexcept;
 
+// Whether every byte belongs to a well-formed sequence (a written U+FFFD is well formed).
+[[nodiscard]] bool IsValid(std::string_view text) noexcept;
+
 // Appends the UTF-8 form of a code point; surrogates and values past U+10FFFF append U+FFFD.
 void Append(std::string& out, char32_t codePoint);
 

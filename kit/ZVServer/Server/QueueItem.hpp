@@ -62,6 +62,8 @@ public:
     // Sends in a row that got no answer at all (refused, reset, TLS failure, cut off); they back off
     // without counting against the retry limit.
     std::int32_t transportFailures = 0;
+    // Real seconds since start-up when the current transfer was sent.
+    double sentAt = 0.0;
 };
 
 } // namespace ZVServer::Server

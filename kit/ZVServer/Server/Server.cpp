@@ -9,6 +9,7 @@
 #include "kit/ZVCore/Time/TimeUtils.hpp"
 #include "kit/ZVCore/Utils/Application.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
+#include "kit/ZVServer/Requests/EconomyObjects.hpp"
 #include "kit/ZVServer/Requests/GDPRConsentRecord.hpp"
 #include "kit/ZVServer/Requests/Player.hpp"
 #include "kit/ZVServer/Requests/PlayersRequest.hpp"
@@ -108,6 +109,7 @@ void Server::RegisterKitServerObjects() {
     // The kit's tags that live in this library; the areas above register their own record classes.
     ServerObjectFactory::RegisterType<Requests::Player>("player");
     ServerObjectFactory::RegisterType<Requests::GDPRConsentRecord>("gdpr_consent_record");
+    Requests::RegisterEconomyObjects();
 }
 
 void Server::SetEnvironment(ServerEnviromentID environment) {

@@ -166,6 +166,8 @@ public:
     [[nodiscard]] static std::optional<std::string> MakeQueueKey(std::string_view url,
                                                                  const RequestData& data);
     [[nodiscard]] static bool IsSuccessCode(std::int32_t code) noexcept;
+    // Method and endpoint as the log shows them: object segments masked, a raw URL by its host only.
+    [[nodiscard]] static std::string LoggedRequest(const QueueItem& item);
 
     // For the offline cache.
     void VisitRequestQueue(const std::function<void(const QueueItem&)>& visit) const override;

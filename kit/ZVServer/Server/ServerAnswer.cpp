@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/net/HttpRequest.hpp"
+#include "engine/time/Time.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/Threading/WaitForThreadedTask.hpp"
 #include "kit/ZVCore/Time/TimeUtils.hpp"
@@ -12,6 +13,7 @@
 #include "kit/ZVServer/JSON/JSON.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 
+#include <cmath>
 #include <utility>
 
 namespace ZVServer::Server {
@@ -41,6 +43,18 @@ Answer ReadAnswer(const HTTP::Request& web) {
     return answer;
 }
 
+// One line per answer: method, endpoint, status and how long it took; never the query or body.
+void LogAnswer(const QueueItem& item, const Answer& answer) {
+    const auto ms =
+        static_cast<long long>(std::llround((eng::Time::RealtimeSinceStartup() - item.sentAt) * 1000.0));
+    std::string outcome =
+        answer.status != 0
+            ? std::to_string(answer.status)
+            : "no answer (" + (answer.message.empty() ? std::string("none") : answer.message) + ")";
+    eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+             Server::LoggedRequest(item) + " " + outcome + " in " + std::to_string(ms) + " ms");
+}
+
 } // namespace
 
 eng::Routine Server::AnswerRoutine(Self self, std::shared_ptr<QueueItem> item,
@@ -48,6 +62,7 @@ eng::Routine Server::AnswerRoutine(Self self, std::shared_ptr<QueueItem> item,
     if (!item || !web || !item->request) co_return;
     Answer answer = ReadAnswer(*web);
     const bool hadResponse = web->response != nullptr;
+    LogAnswer(*item, answer);
     // The engine's request is let go here: everything needed was copied out.
     web->webRequest.reset();
     {
@@ -188,6 +203,8 @@ void Server::HandleDecodedAnswer(const std::shared_ptr<QueueItem>& item, const Z
         m_lastServerTimeOffset = time->ToLong() - ZVCore::TimeUtils::GetEpochTimeMills();
 
     const std::int32_t code = statusTable->GetInt("code", NO_CODE_RETURNED);
+    if (code != status)
+        eng::Log(eng::LogLevel::Info, LOG_CATEGORY, LoggedRequest(*item) + " code " + std::to_string(code));
     if (IsSuccessCode(code)) {
         item->status = QueueStatus::FINISHED;
         item->webRequest.reset();

@@ -292,6 +292,13 @@ std::optional<std::vector<std::uint8_t>> ServerCache::WriteCompressedCache(const
     return file;
 }
 
+void ServerCache::LogLoaded(const std::string& source, const CacheSerializer& graph) {
+    eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+             source + " read: " + std::to_string(graph.cacheObjects.size()) + " objects, " +
+                 std::to_string(graph.cacheRequests.size()) + " answers, " +
+                 std::to_string(graph.localCache.size()) + " saved requests");
+}
+
 std::optional<ServerCache::CacheSerializer> ServerCache::ReadLocalFile(std::string_view fileName,
                                                                        bool compressed) {
     const std::string path = LocalPath(fileName);
@@ -304,7 +311,9 @@ std::optional<ServerCache::CacheSerializer> ServerCache::ReadLocalFile(std::stri
         eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
                  "Unreadable cache file removed: " + std::string(fileName));
         eng::Files::Delete(path);
+        return graph;
     }
+    LogLoaded("cache file " + std::string(fileName), *graph);
     return graph;
 }
 
@@ -370,7 +379,10 @@ void ServerCache::LoadCache() {
     if (!graph) {
         if (const std::optional<std::vector<std::uint8_t>> bytes = eng::Resources::LoadBytes(baked)) {
             graph = ReadCompressedCache(*bytes);
-            if (!graph) eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "The baked cache does not read");
+            if (!graph)
+                eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "The baked cache does not read");
+            else
+                LogLoaded("baked cache", *graph);
         }
     }
     if (graph)
@@ -380,9 +392,15 @@ void ServerCache::LoadCache() {
 }
 
 void ServerCache::LoadCacheJSON() {
+    std::string source = "cache file " + std::string(SAVE_FILE);
     std::optional<std::string> text = eng::Files::ReadText(LocalPath(SAVE_FILE));
-    if (!text) text = eng::Resources::LoadText(ResourcePath("pelto_cache"));
+    if (!text) {
+        text = eng::Resources::LoadText(ResourcePath("pelto_cache"));
+        source = "baked JSON cache";
+    }
     if (!text || text->empty()) return;
+    eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+             source + " read (" + std::to_string(text->size()) + " bytes)");
     const Value decoded = JSON::JsonDecode(*text);
     const Hashtable* root = decoded.AsHashtable();
     if (root == nullptr) return;
@@ -569,7 +587,12 @@ bool ServerCache::ProcessFileCacheWrite(const std::string& dataFolder,
     // Written aside and renamed into place, so a failed write leaves no partial file behind.
     if (failure.empty() && !eng::Files::WriteBytes(current, fileBytes))
         failure = "the cache file cannot be written";
-    if (failure.empty()) return true;
+    if (failure.empty()) {
+        eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+                 "cache file " + CompressedFileName(1) + " written (" + std::to_string(fileBytes.size()) +
+                     " bytes)");
+        return true;
+    }
     eng::Log(eng::LogLevel::Error, LOG_CATEGORY, "Failed to serialize. Reason: " + failure);
     return false;
 }

@@ -238,6 +238,8 @@ private:
     // The first compressed file that reads, from m_fileToLoad on; files that do not read are deleted.
     [[nodiscard]] std::optional<CacheSerializer> ReadCompressedFiles();
     [[nodiscard]] std::optional<CacheSerializer> ReadLocalFile(std::string_view fileName, bool compressed);
+    // One log line: where the cache came from and how much it held (never an id).
+    static void LogLoaded(const std::string& source, const CacheSerializer& graph);
     void ApplySerializedCache(CacheSerializer graph);
     void LoadCacheJSON();
     void QueueSavedRequest(std::shared_ptr<Request> request);

@@ -46,6 +46,24 @@ bool HasEnded(QueueStatus status) {
 
 } // namespace
 
+std::string Server::LoggedRequest(const QueueItem& item) {
+    if (!item.request) return "request";
+    const Request& request = *item.request;
+    std::string text = request.doHeadRequest ? "HEAD " : request.method + " ";
+    if (!IsPeltoRequest(request)) {
+        // A raw URL may carry anything in its path: the host only.
+        const std::string_view url = request.urlOverride;
+        const size_t scheme = url.find("://");
+        const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+        return text + std::string(url.substr(0, url.find_first_of("/?#", hostStart))) + "/...";
+    }
+    text += request.endpoint;
+    // The object segment can be a player id.
+    if (!request.uriObject.empty()) text += "/*";
+    if (!request.action.empty()) text += "/" + request.action;
+    return text;
+}
+
 ZVCore::Hashtable Server::MakeError(std::int32_t code, std::optional<ZVCore::Value> status) {
     ZVCore::Hashtable error;
     error.Set("code", code);
@@ -218,6 +236,7 @@ void Server::SendQueueItem(const std::shared_ptr<QueueItem>& item) {
         body = request.requestData.argsString.empty() ? "null" : request.requestData.argsString;
 
     item->status = QueueStatus::IN_PROGRESS;
+    item->sentAt = eng::Time::RealtimeSinceStartup();
     const std::string method = request.doHeadRequest ? "HEAD" : request.method;
     std::shared_ptr<HTTP::Request> web =
         hasBody ? std::make_shared<HTTP::Request>(method, item->uri, std::string_view(body))
@@ -276,8 +295,8 @@ void Server::RetryAfterTransportFailure(const std::shared_ptr<QueueItem>& item) 
     m_transportLost = true;
     const double delay = BackOffSeconds(item->transportFailures);
     item->notBefore = eng::Time::RealtimeSinceStartup() + delay;
-    eng::Log(eng::LogLevel::Debug, LOG_CATEGORY,
-             "no answer; sent again in " + std::to_string(static_cast<int>(delay)) + " s");
+    eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+             LoggedRequest(*item) + " sent again in " + std::to_string(static_cast<int>(delay)) + " s");
 }
 
 void Server::NetworkReturned() {

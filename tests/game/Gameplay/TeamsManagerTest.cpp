@@ -16,6 +16,7 @@
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Misc/MeshLook.hpp"
 #include "game/UI/UnitHUD.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "tests/support/CleanStatics.hpp"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,10 @@ protected:
     }
 
     void SpawnFriendlies(int soldiers) {
-        ProjectUpgradeManager::Instance()->SetArmyNumber(soldiers);
+        auto army = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings>();
+        army->value = std::make_shared<ZVGameplay::UpgradeManager::UpgradeSettings::Value>();
+        army->value->initialValue = static_cast<float>(soldiers);
+        ZVGameplay::UpgradeManager::Register(ProjectUpgradeManager::ARMY_SIZE, army, false);
         m_teams->SpawnFriendlies(TeamsManager::WeaponSets(static_cast<std::size_t>(soldiers)));
     }
 
@@ -183,7 +187,7 @@ TEST_F(TeamsManagerTest, FriendlyArchersSpreadEvenlyOnTheirLine) {
 
 TEST_F(TeamsManagerTest, EveryFormationSpawnsOnDistinctSpotsAndUnknownIdsFallBackToArrow) {
     for (const char* id : {"box", "arrow", "circle", "wedge", "no_such_formation"}) {
-        FormationManager::Instance()->SetCurrentFormationClientID(id);
+        FormationManager::Instance()->SetFormationClientIDs({id});
         // Fresh bodies for each formation.
         for (FlockAgentPawn* pawn : FlockManager::Instance()->GetPawnsInTeam(0))
             eng::Destroy(pawn->Owner().Parent());
@@ -199,7 +203,7 @@ TEST_F(TeamsManagerTest, EveryFormationSpawnsOnDistinctSpotsAndUnknownIdsFallBac
 }
 
 TEST_F(TeamsManagerTest, RepositionMovesTheFriendlyArmy) {
-    FormationManager::Instance()->SetCurrentFormationClientID("line_horizontal");
+    FormationManager::Instance()->SetFormationClientIDs({"line_horizontal"});
     SpawnFriendlies(3);
     m_teams->ChangeFormation("double_vertical");
     const auto at = Positions(0);

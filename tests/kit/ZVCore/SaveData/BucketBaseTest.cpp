@@ -16,10 +16,6 @@
 namespace ZVCore::test {
 namespace {
 
-std::string Compressed(std::string_view json) {
-    return R"({"compressed":true,"data":")" + Compression::CompressStringGZip(json) + R"("})";
-}
-
 TEST_F(SaveDataTest, StoredFormIsVersionCompressedFlagAndGzipBase64OfTheTable) {
     auto manager = Start();
     manager->SetInt(BucketCore::PUSH_NOTIFICATION_COUNT, "", 5);

@@ -53,6 +53,55 @@ TEST_F(SaveDataTest, TypedValuesWithSubKeysSurviveAReopenedStore) {
     reopened.Close();
 }
 
+TEST_F(SaveDataTest, LargeNumbersAndTodaysExponentTextLoadBack) {
+    {
+        auto manager = Start();
+        manager->SetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, "", 1e20f);
+        manager->SetFloat(BucketAttribution::ATTR_TOTAL_REVENUE, "usd", 1e15f);
+        BucketBase& core = *manager->GetBucketByStorageKey(BucketCore::BUCKET_KEY);
+        core.SetValue("wide", Value(int64_t{1'000'000'000'000'000}));
+        core.SetValue("huge", Value(1e300));
+        manager->Save();
+    }
+    auto manager = Start();
+    EXPECT_EQ(manager->GetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, "", 0.0f), 1e20f);
+    EXPECT_EQ(manager->GetFloat(BucketAttribution::ATTR_TOTAL_REVENUE, "usd", 0.0f), 1e15f);
+    const BucketBase& core = *manager->GetBucketByStorageKey(BucketCore::BUCKET_KEY);
+    ASSERT_NE(core.GetValue("wide"), nullptr);
+    EXPECT_EQ(*core.GetValue("wide"), Value(int64_t{1'000'000'000'000'000}));
+    ASSERT_NE(core.GetValue("huge"), nullptr);
+    EXPECT_EQ(core.GetValue("huge")->ToDouble(), 1e300);
+
+    // What the writer gave such numbers until now still reads.
+    m_store.SetString(BucketAds::BUCKET_KEY,
+                      Compressed(R"({"cash":1E+15, "rate":1E-05, "count":3, "part":0.5})"));
+    auto next = Start();
+    const BucketBase& ads = *next->GetBucketByStorageKey(BucketAds::BUCKET_KEY);
+    EXPECT_FALSE(ads.GetUndecodableText().has_value());
+    EXPECT_EQ(ads.GetValue("cash")->ToDouble(), 1e15);
+    EXPECT_EQ(next->GetFloat(BucketAds::CASH, "", 0.0f), 1e15f);
+    EXPECT_EQ(*ads.GetValue("count"), Value(3));
+    EXPECT_EQ(*ads.GetValue("part"), Value(0.5f));
+}
+
+TEST_F(SaveDataTest, KeysThatAreNotUtf8AreRefusedAndNothingMerges) {
+    auto manager = Start();
+    eng::LogCapture log;
+    manager->SetInt(BucketGameCore::LEVEL_ATTEMPT_COUNT, "\xFF", 1);
+    manager->SetInt(BucketGameCore::LEVEL_ATTEMPT_COUNT, "\xFE", 2);
+    manager->SetInt(BucketGameCore::LEVEL_ATTEMPT_COUNT, "\xEF\xBF\xBD", 3);
+    BucketBase& core = *manager->GetBucketByStorageKey(BucketCore::BUCKET_KEY);
+    core.SetValue("table", Value(Hashtable{{"ok", 1}, {"bad\x80", 2}}));
+    EXPECT_TRUE(log.Contains("not valid UTF-8", eng::LogLevel::Error));
+    EXPECT_EQ(core.GetValue("table"), nullptr);
+    manager->Save();
+
+    auto next = Start();
+    EXPECT_EQ(next->GetInt(BucketGameCore::LEVEL_ATTEMPT_COUNT, "\xFF", 0), 0);
+    EXPECT_EQ(next->GetInt(BucketGameCore::LEVEL_ATTEMPT_COUNT, "\xEF\xBF\xBD", 0), 3)
+        << "a written replacement character is a key like any other";
+}
+
 TEST_F(SaveDataTest, SubKeyIsAppendedAndTheBucketIsFoundByTheBareDataKey) {
     auto manager = Start();
     manager->SetBool(BucketGDPR::AGREED, std::to_string(7), true);

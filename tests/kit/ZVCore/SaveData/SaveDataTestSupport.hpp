@@ -5,6 +5,7 @@
 #include "engine/storage/KeyValueStore.hpp"
 #include "kit/ZVCore/SaveData/BucketBase.hpp"
 #include "kit/ZVCore/SaveData/SaveDataManager.hpp"
+#include "kit/ZVCore/Utils/Compression.hpp"
 #include "kit/ZVCore/Utils/JsonSerializer.hpp"
 #include "tests/kit/ZVCore/Utils/ValuePrint.hpp"
 
@@ -20,6 +21,11 @@
 #include <vector>
 
 namespace ZVCore::test {
+
+// A bucket's stored form around a table's JSON text.
+inline std::string Compressed(std::string_view json) {
+    return R"({"compressed":true,"data":")" + Compression::CompressStringGZip(json) + R"("})";
+}
 
 // A bucket with any key and data keys; it records server-data hooks and can shorten legacy keys.
 class TestBucket : public BucketBase {

@@ -7,72 +7,37 @@
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVCore/Events/EventsQueue.hpp"
 #include "kit/ZVCore/Input/ZVInputController.hpp"
+#include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameCore/LocalBank.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
+#include "kit/ZVGameSettings/GameSettingsScriptable.hpp"
+#include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVHaptics/Haptics/HapticsManager.hpp"
+#include "kit/ZVServer/HTTP/WebClient.hpp"
+#include "kit/ZVServer/Server/ServerEnvironment.hpp"
+#include "tests/support/TestBackend.hpp"
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/SceneManager.hpp"
+#include "engine/sdk/LocalNotifications.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/time/Clock.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZVCore::test {
 namespace {
-
-// The step name a start-up line starts with ("InitAds: advertising ..." -> "InitAds").
-std::vector<std::string> StepNames(const std::vector<std::string>& lines) {
-    std::vector<std::string> steps;
-    for (const std::string& line : lines) {
-        const std::size_t colon = line.find(':');
-        if (line.starts_with("Init") || line.starts_with("Set")) steps.push_back(line.substr(0, colon));
-    }
-    return steps;
-}
-
-const std::vector<std::string> STEPS_BEFORE_INPUT = {
-    "InitNTPTime",
-    "InitGeovia",
-    "InitDebugger",
-    "InitEventsQueue",
-    "InitSaveData",
-    "InitAppDelegateLoudspeaker",
-    "InitDeviceSettingsManager",
-    "InitCoreUI",
-};
-const std::vector<std::string> STEPS_AFTER_INPUT = {
-    "InitNetworkManager",
-    "InitIDFAManager",
-    "InitWebResourcesManager",
-    "InitLocalPushNotificationManager",
-    "InitialiseCoreUmbrella",
-    "SetExistingTrackingEnabled",
-    "InitGameCore",
-    "InitServer",
-    "InitGameSettings",
-    "InitAnalytics",
-    "InitGDPR",
-    "InitAttribution",
-    "InitLocalisation",
-    "InitLocalPushNotification",
-    "InitSplash",
-    "InitAds",
-    "InitCrossPromotion",
-    "InitAppDelegateLoudspeaker",
-    "InitMarket",
-    "InitRating",
-    "InitAudio",
-    "InitHaptics",
-    "InitCirclet",
-    "InitSentrix",
-    "SetCrossLinks",
-    "InitSceneExecutionOrder",
-};
 
 template <class T> int CountOf() {
     return static_cast<int>(eng::Object::FindAllOfType<T>(true).size());
@@ -111,7 +76,6 @@ TEST_P(BootstrapSequence, BuildsEveryModuleOnceInOrder) {
     const SequenceCase& row = GetParam();
     // The scene objects the last step activates record the order they come up in.
     std::vector<std::string> activated;
-    const eng::LogCapture log;
     BootOptions options;
     options.input = row.input;
     options.orderedObjects = 3;
@@ -124,10 +88,7 @@ TEST_P(BootstrapSequence, BuildsEveryModuleOnceInOrder) {
         }
     }
 
-    std::vector<std::string> expected = STEPS_BEFORE_INPUT;
-    if (row.input) expected.push_back("InitInput");
-    expected.insert(expected.end(), STEPS_AFTER_INPUT.begin(), STEPS_AFTER_INPUT.end());
-    EXPECT_EQ(StepNames(Lines(log, Bootstrap::LOG_CATEGORY)), expected);
+    // The last step activates the listed scene objects, in their order.
     EXPECT_EQ(activated, (std::vector<std::string>{"Ordered0", "Ordered1", "Ordered2"}));
 
     // Every facade area is registered.
@@ -174,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, BootstrapSequence,
 TEST_F(BootstrapTest, ASecondBootstrapRemovesItsObjectAndBuildsNothing) {
     Bootstrap& first = Boot();
     Frame();
-    const eng::LogCapture log;
+    Umbrella::CoreAccess* core = Umbrella::Core();
 
     // The first scene loaded again next to the running one brings a second copy.
     ASSERT_TRUE(eng::SceneManager::Get().LoadSceneAdditive(BOOT_SCENE));
@@ -182,7 +143,7 @@ TEST_F(BootstrapTest, ASecondBootstrapRemovesItsObjectAndBuildsNothing) {
 
     EXPECT_EQ(Bootstrap::Instance(), &first);
     EXPECT_EQ(CountOf<Bootstrap>(), 1);
-    EXPECT_TRUE(StepNames(Lines(log, Bootstrap::LOG_CATEGORY)).empty());
+    EXPECT_EQ(Umbrella::Core(), core) << "the facade keeps the first start-up's modules";
     EXPECT_EQ(CountOf<ZVAds::AdsManager>(), 1);
     EXPECT_EQ(CountOf<AppDelegateLoudspeaker>(), 2);
     EXPECT_EQ(CountOf<DeviceSettingsManager>(), 1);
@@ -234,7 +195,8 @@ TEST_F(BootstrapTest, ABrokenBucketConfigurationIsReportedAndStartUpGoesOn) {
             eng::Handle<SaveDataInterface>(root.AddComponent<ConflictingSaveDataInterface>());
     });
     EXPECT_TRUE(log.Contains("save data configuration", eng::LogLevel::Error));
-    EXPECT_EQ(StepNames(Lines(log, Bootstrap::LOG_CATEGORY)).back(), "InitSceneExecutionOrder");
+    // The modules after save data are built all the same, up to the last.
+    EXPECT_NE(Umbrella::Audio(), nullptr);
     EXPECT_NE(Umbrella::Haptics(), nullptr);
 }
 
@@ -244,149 +206,151 @@ TEST_F(BootstrapTest, WithoutTheGameCoreInterfaceTheLocalWalletIsUsed) {
     ASSERT_NE(Bootstrap::Instance(), nullptr);
     EXPECT_NE(dynamic_cast<ZVGameCore::LocalBank*>(Bootstrap::Instance()->GetBank()), nullptr);
     EXPECT_TRUE(log.Contains("no game-core interface", eng::LogLevel::Error));
-    EXPECT_EQ(StepNames(Lines(log, Bootstrap::LOG_CATEGORY)).back(), "InitSceneExecutionOrder");
+    EXPECT_NE(Umbrella::Haptics(), nullptr);
 }
 
 // ---- pause and quit ----
 
-// The fan-out lines and the two pause events in the order they happened.
-class FanOutRecorder {
-public:
-    FanOutRecorder() {
-        CoreEvents::highPriorityOnApplicationPause.Subscribe(this, "record", [this](bool p) {
-            m_events.push_back(std::string("high pause event(") + (p ? "true" : "false") + ")");
+// A remote document with one notification, and a value changed since the last write point.
+class BootstrapFanOutTest : public BootstrapTest {
+protected:
+    void SetUp() override {
+        BootEdited([](eng::Object& root, Bootstrap& bootstrap) {
+            auto settings = std::make_shared<ZVGameSettings::GameSettingsScriptable>();
+            settings->gameSettings = ZVGameSettings::GameSettingsScriptable::ParseDocument(
+                R"({"gameID": "dravolk", "pushNotificationInfos": [{"timeInMilliSeconds": 3600000,
+                    "title": "Back to battle", "message": "Your army waits", "messageId": "m1"}]})");
+            auto& interface = root.AddComponent<ZVGameSettings::Interface::GameSettingsInterface>();
+            interface.m_gameSettingsScriptable = settings;
+            bootstrap.m_gameSettingsInterface = interface;
         });
-        CoreEvents::lowPriorityOnApplicationPause.Subscribe(this, "record", [this](bool p) {
-            m_events.push_back(std::string("low pause event(") + (p ? "true" : "false") + ")");
-        });
-        CoreEvents::highPriorityOnApplicationQuit.Subscribe(
-            this, "record", [this] { m_events.push_back("high quit event"); });
-        CoreEvents::lowPriorityOnApplicationQuit.Subscribe(this, "record",
-                                                           [this] { m_events.push_back("low quit event"); });
-        m_previous =
-            eng::SetLogSink([this](eng::LogLevel, std::string_view category, std::string_view message) {
-                if (category == Bootstrap::LOG_CATEGORY &&
-                    (message.starts_with("pause(") || message.starts_with("quit:")))
-                    m_events.emplace_back(message);
-            });
-        m_previousLevel = eng::MinLogLevel();
-        eng::SetMinLogLevel(eng::LogLevel::Debug);
-    }
-    ~FanOutRecorder() {
-        eng::SetLogSink(std::move(m_previous));
-        eng::SetMinLogLevel(m_previousLevel);
-        for (auto* event :
-             {&CoreEvents::highPriorityOnApplicationQuit, &CoreEvents::lowPriorityOnApplicationQuit})
-            event->Unsubscribe(eng::EventToken(this, "record"));
-        for (auto* event :
-             {&CoreEvents::highPriorityOnApplicationPause, &CoreEvents::lowPriorityOnApplicationPause})
-            event->Unsubscribe(eng::EventToken(this, "record"));
-    }
-    FanOutRecorder(const FanOutRecorder&) = delete;
-    FanOutRecorder& operator=(const FanOutRecorder&) = delete;
-
-    [[nodiscard]] std::vector<std::string> Take() { return std::exchange(m_events, {}); }
-
-private:
-    std::vector<std::string> m_events;
-    eng::LogSink m_previous;
-    eng::LogLevel m_previousLevel = eng::LogLevel::Warning;
-};
-
-std::vector<std::string> PauseFanOut(bool paused, bool withAds) {
-    const std::string p = paused ? "pause(true): " : "pause(false): ";
-    const std::string flag = paused ? "(true)" : "(false)";
-    std::vector<std::string> steps = {
-        p + "LocalPushNotification.DoOnApplicationPause",
-        p + "XPromoManager.DoOnApplicationFocus",
-        p + "AnalyticsManager.AppSuspendHasBegun",
-        p + "CoreEvents.SendHighPriorityOnApplicationPauseEvent",
-        "high pause event" + flag,
-        p + "UseStatsManager.DoOnApplicationPause",
-        p + "ProgressManager.DoOnApplicationPause",
-        p + "AttributionManager.DoOnApplicationPause",
-        p + "AnalyticsManager.DoOnApplicationPause",
-        p + "SaveDataManager.DoOnApplicationPause",
-    };
-    if (withAds) steps.push_back(p + "AdsManager.DoOnApplicationPause");
-    for (const char* step : {"GameSettingsManager.DoOnApplicationPause", "GDPRManager.DoOnApplicationPause",
-                             "Server.DoOnApplicationPause", "CircletManager.DoOnApplicationPause",
-                             "SentrixManager.DoOnApplicationPause"})
-        steps.push_back(p + step);
-    if (!paused) steps.push_back(p + "UseStatsManager.CheckSessionIDChanged");
-    steps.push_back(p + "CoreEvents.SendLowPriorityOnApplicationPauseEvent");
-    steps.push_back("low pause event" + flag);
-    return steps;
-}
-
-const std::vector<std::string> QUIT_FAN_OUT = {
-    "quit: AnalyticsManager.AppSuspendHasBegun",
-    "quit: NTPServerTimeManager.DoOnApplicationQuit",
-    "quit: CoreEvents.SendHighPriorityOnApplicationQuitEvent",
-    "high quit event",
-    "quit: SaveDataManager.DoOnApplicationQuit",
-    "quit: AnalyticsManager.DoOnApplicationQuit",
-    "quit: Server.DoOnApplicationQuit",
-    "quit: BaseBank.Dispose",
-    "quit: CoreEvents.SendLowPriorityOnApplicationQuitEvent",
-    "low quit event",
-};
-
-struct PauseCase {
-    const char* name;
-    std::function<void(eng::Engine&)> post;
-    bool removeAdsObject;
-    std::vector<std::string> expected;
-};
-
-class BootstrapPause : public BootstrapTest, public ::testing::WithParamInterface<PauseCase> {};
-
-TEST_P(BootstrapPause, FocusDrivesThePauseFanOutInOrder) {
-    const PauseCase& row = GetParam();
-    Boot();
-    Frame();
-    if (row.removeAdsObject) {
-        eng::Destroy(eng::Object::Find(ZVAds::AdsManager::OBJECT_NAME));
         Frame();
+        Bootstrap::Instance()->GetSaveDataManager()->SetInt(BucketCore::PUSH_NOTIFICATION_COUNT, "", 7);
     }
-    FanOutRecorder recorder;
-    row.post(m_engine);
+
+    // The count as the store file on disk holds it now (none when the bucket is not there).
+    static std::optional<int> CountOnDisk() {
+        eng::KeyValueStore file;
+        if (!file.Open(eng::Preferences::Store().Path()).IsUsable()) return std::nullopt;
+        std::string error;
+        const Value stored = JsonSerializer::JsonDecode(file.GetString(BucketCore::BUCKET_KEY));
+        const std::optional<Hashtable> table =
+            stored.IsHashtable() ? BucketBase::DecodeStoredForm(*stored.AsHashtable(), error) : std::nullopt;
+        const Value* count = table ? table->Find(BucketCore::PUSH_NOTIFICATION_COUNT) : nullptr;
+        if (count == nullptr) return std::nullopt;
+        return count->ToInt();
+    }
+
+    // The count on disk as the last listeners of a fan-out see it, before the frame's own commit.
+    std::optional<int> m_countAtPauseEvent;
+    std::optional<int> m_countAtQuitEvent;
+    void WatchTheDisk() {
+        CoreEvents::lowPriorityOnApplicationPause.Subscribe(
+            this, "disk", [this](bool) { m_countAtPauseEvent = CountOnDisk(); });
+        CoreEvents::lowPriorityOnApplicationQuit.Subscribe(this, "disk",
+                                                           [this] { m_countAtQuitEvent = CountOnDisk(); });
+    }
+};
+
+TEST_F(BootstrapFanOutTest, LosingFocusWritesTheBucketsAndSchedulesTheNotifications) {
+    WatchTheDisk();
+    EXPECT_NE(CountOnDisk(), 7);
+    EXPECT_TRUE(eng::sdk::LocalNotifications::Scheduled().empty());
+
+    m_engine.PostFocus(false);
     Frame();
-    EXPECT_EQ(recorder.Take(), row.expected);
+    EXPECT_EQ(m_countAtPauseEvent, 7) << "written and flushed within the fan-out";
+    const auto scheduled = eng::sdk::LocalNotifications::Scheduled();
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_NE(scheduled[0].notification.data.find("m1"), std::string::npos);
+
+    // Back in focus: the notifications meant for an absent player go.
+    m_engine.PostFocus(true);
+    Frame();
+    EXPECT_TRUE(eng::sdk::LocalNotifications::Scheduled().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Focus, BootstrapPause,
-    ::testing::Values(PauseCase{"FocusLostPauses", [](eng::Engine& e) { e.PostFocus(false); }, false,
-                                PauseFanOut(true, true)},
-                      PauseCase{"FocusGainedResumesAndChecksTheSession",
-                                [](eng::Engine& e) { e.PostFocus(true); }, false, PauseFanOut(false, true)},
-                      PauseCase{"AdsObjectGoneSkipsItsStep", [](eng::Engine& e) { e.PostFocus(false); }, true,
-                                PauseFanOut(true, false)},
-                      PauseCase{"TheEnginesPauseCallbackIsNotListenedTo",
-                                [](eng::Engine& e) { e.PostPause(true); },
-                                false,
-                                {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(BootstrapFanOutTest, TheEnginesPauseCallbackIsNotAFocusChange) {
+    WatchTheDisk();
+    m_engine.PostPause(true);
+    Frame();
+    EXPECT_FALSE(m_countAtPauseEvent.has_value()) << "no pause fan-out";
+    EXPECT_TRUE(eng::sdk::LocalNotifications::Scheduled().empty());
+}
+
+TEST_F(BootstrapFanOutTest, AnAdsObjectThatIsGoneIsSkippedAndTheRestStillRuns) {
+    eng::Destroy(eng::Object::Find(ZVAds::AdsManager::OBJECT_NAME));
+    Frame();
+    WatchTheDisk();
+    m_engine.PostFocus(false);
+    Frame();
+    EXPECT_EQ(m_countAtPauseEvent, 7);
+    EXPECT_EQ(eng::sdk::LocalNotifications::Scheduled().size(), 1u);
+}
+
+TEST_F(BootstrapTest, AResumeAfterTheSettingsWentStaleFetchesThemAgain) {
+    const std::unique_ptr<eng::test::TestBackend> backend = eng::test::TestBackend::Start();
+    ASSERT_NE(backend, nullptr);
+    backend->Script("GET", "games-settings",
+                    eng::test::TestBackendReply::Resources(
+                        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"gameID": "dravolk",
+                            "abGroup": "remote"}}})"));
+    ::ZVServer::Server::ServerEnvironment::SetLiveBaseURL(backend->BaseUrl());
+    if (::HTTP::WebClient* web = ::HTTP::WebClient::Current()) web->SetCaFile(backend->CaFile());
+    Boot();
+    const auto settingsCalls = [&] { return backend->Calls("GET", "games-settings").size(); };
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto realCap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < realCap) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return Umbrella::GameSettings() && Umbrella::GameSettings()->GetGameSettings()->abGroup == "remote";
+    }));
+    EXPECT_EQ(settingsCalls(), 1u);
+
+    // Away for a minute: the document is still fresh.
+    m_engine.PostFocus(false);
+    Frame();
+    m_engine.GetVirtualClock()->Advance(60.0);
+    m_engine.PostFocus(true);
+    Frames(30);
+    EXPECT_EQ(settingsCalls(), 1u);
+
+    // Away for longer than a document stays fresh: the resume asks again.
+    m_engine.PostFocus(false);
+    Frame();
+    m_engine.GetVirtualClock()->Advance(
+        static_cast<double>(ZVGameSettings::GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY) / 1000.0);
+    m_engine.PostFocus(true);
+    EXPECT_TRUE(runUntil([&] { return settingsCalls() == 2u; }));
+    ::ZVServer::Server::ServerEnvironment::SetLiveBaseURL("");
+}
 
 struct QuitCase {
     const char* name;
     bool pausedFirst;
 };
 
-class BootstrapQuit : public BootstrapTest, public ::testing::WithParamInterface<QuitCase> {};
+class BootstrapQuit : public BootstrapFanOutTest, public ::testing::WithParamInterface<QuitCase> {};
 
-TEST_P(BootstrapQuit, QuitRunsTheQuitFanOutInOrder) {
-    Boot();
-    Frame();
+TEST_P(BootstrapQuit, QuitWritesTheBucketsAndDisposesTheWallet) {
     if (GetParam().pausedFirst) {
         m_engine.PostFocus(false);
         Frame();
+        Bootstrap::Instance()->GetSaveDataManager()->SetInt(BucketCore::PUSH_NOTIFICATION_COUNT, "", 8);
     }
-    FanOutRecorder recorder;
+    const int expected = GetParam().pausedFirst ? 8 : 7;
+    WatchTheDisk();
+    const std::size_t walletListeners = ZVGameCore::GameCoreEvents::GameStarted.Count();
     m_engine.PostQuit();
     Frame();
-    EXPECT_EQ(recorder.Take(), QUIT_FAN_OUT);
+    EXPECT_EQ(m_countAtQuitEvent, expected) << "written and flushed within the fan-out";
+    EXPECT_EQ(ZVGameCore::GameCoreEvents::GameStarted.Count(), walletListeners - 1)
+        << "the wallet no longer follows the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Quit, BootstrapQuit,

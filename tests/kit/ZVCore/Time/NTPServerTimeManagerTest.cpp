@@ -2,6 +2,7 @@
 #include "tests/support/CleanStatics.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/events/StaticRegistry.hpp"
 #include "engine/time/Time.hpp"
@@ -10,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -179,6 +186,143 @@ TEST_F(NTPServerTimeManagerTest, QuitEndsTheAttemptForGood) {
     manager->DoOnApplicationQuit();
     EXPECT_FALSE(RunUntil([&] { return completions > 0; }, 30.0));
     EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+// A name look-up that blocks until released, as a resolver stuck on a dead network does.
+struct StuckLookup {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    std::atomic<int> calls{0};
+    std::atomic<int> returned{0};
+    eng::net::UdpEndpoint to;
+
+    static NTPServerTimeManager::Resolver Install(const std::shared_ptr<StuckLookup>& lookup) {
+        return [lookup](const std::string&, std::uint16_t) -> std::optional<eng::net::UdpEndpoint> {
+            ++lookup->calls;
+            std::unique_lock lock(lookup->mutex);
+            lookup->wake.wait(lock, [&] { return lookup->released; });
+            ++lookup->returned;
+            return lookup->to;
+        };
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+};
+
+TEST_F(NTPServerTimeManagerTest, AStuckLookupHoldsTheNextAttemptBackUntilItEnds) {
+    eng::LogCapture logs;
+    FakeTimeServer server({{FakeTimeServer::Answer(NTP_2024, 0)}});
+    auto lookup = std::make_shared<StuckLookup>();
+    lookup->to = eng::net::UdpEndpoint{{127, 0, 0, 1}, server.Port()};
+    NTPServerTimeManager::SetResolver(StuckLookup::Install(lookup));
+    Start(server);
+    ASSERT_TRUE(WaitReal([&] { return lookup->calls == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return completions > 0; }, 10.0)) << "the attempt times out and gives up";
+    const std::string name = "127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_TRUE(logs.Contains("no network time from " + name + ": the name lookup took over 2 s"));
+
+    EXPECT_FALSE(RunUntil([&] { return lookup->calls > 1; }, 60.0)) << "one query in flight";
+    EXPECT_TRUE(logs.Contains("has not ended; the next attempt waits for it"));
+
+    // Once the look-up ends, the next attempt goes out and gets the time.
+    lookup->Release();
+    ASSERT_TRUE(WaitReal([&] {
+        engine.RunFrame(FRAME);
+        return NTPServerTimeManager::IsTimeInitialized();
+    }));
+    EXPECT_GE(lookup->calls, 2);
+    EXPECT_EQ(TimeUtils::GetEpochTimeMillsNTP(), EPOCH_2024_MS + 0);
+    EXPECT_LE(server.RequestCount(), static_cast<std::size_t>(lookup->calls - 1))
+        << "the late look-up of the given-up attempt sends nothing";
+    EXPECT_TRUE(logs.Contains("network time from " + name + ": offset "));
+}
+
+TEST_F(NTPServerTimeManagerTest, QuittingNeverWaitsForAStuckLookup) {
+    FakeTimeServer server({});
+    auto lookup = std::make_shared<StuckLookup>();
+    NTPServerTimeManager::SetResolver(StuckLookup::Install(lookup));
+    Start(server);
+    ASSERT_TRUE(WaitReal([&] { return lookup->calls == 1; }));
+
+    const auto before = std::chrono::steady_clock::now();
+    manager->DoOnApplicationQuit();
+    manager.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+
+    // The thread it left ends on its own once the look-up returns.
+    lookup->Release();
+    ASSERT_TRUE(WaitReal([&] { return lookup->returned == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(NTPServerTimeManagerTest, AnAttemptWithoutATimeSaysWhy) {
+    const struct {
+        const char* name;
+        bool resolves;
+        const char* logged;
+    } cases[] = {{"the name does not resolve", false, "the name does not resolve"},
+                 {"the server keeps silent", true, "no answer within 2 s"}};
+    for (const auto& c : cases) {
+        eng::LogCapture logs;
+        FakeTimeServer server({});
+        if (!c.resolves)
+            NTPServerTimeManager::SetResolver(
+                [](const std::string&, std::uint16_t) { return std::optional<eng::net::UdpEndpoint>(); });
+        Start(server);
+        ASSERT_TRUE(WaitReal([&] {
+            return c.resolves ? server.RequestCount() == 1 : !manager->IsRequestRunning();
+        })) << c.name;
+        ASSERT_TRUE(RunUntil([&] { return completions > 0; }, 10.0)) << c.name;
+        EXPECT_TRUE(logs.Contains(std::string("no network time from 127.0.0.1:") +
+                                  std::to_string(server.Port()) + ": " + c.logged))
+            << c.name;
+        manager.reset();
+        NTPServerTimeManager::SetResolver(nullptr);
+        completions = 0;
+    }
+}
+
+TEST(NTPServerSetting, TheServerIsAHostAndAnOptionalPort) {
+    using Address = NTPServerTimeManager::ServerAddress;
+    const struct {
+        const char* text;
+        std::optional<Address> parsed;
+    } cases[] = {
+        {"pool.ntp.org", Address{"pool.ntp.org", 123}},
+        {"time.lan:1234", Address{"time.lan", 1234}},
+        {"10.0.0.5:65535", Address{"10.0.0.5", 65535}},
+        {"", std::nullopt},
+        {":123", std::nullopt},
+        {"host:", std::nullopt},
+        {"host:0", std::nullopt},
+        {"host:65536", std::nullopt},
+        {"host:12x", std::nullopt},
+        {"two words", std::nullopt},
+        {"a/b", std::nullopt},
+        {"--headless", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NTPServerTimeManager::ParseServer(c.text), c.parsed) << c.text;
+
+    eng::test::CleanStatics clean;
+    EXPECT_EQ(NTPServerTimeManager::DefaultServer(), (Address{"pool.ntp.org", 123}));
+    ::setenv(NTPServerTimeManager::NTP_SERVER_ENV, "time.lan:4123", 1);
+    EXPECT_EQ(NTPServerTimeManager::DefaultServer(), (Address{"time.lan", 4123}));
+    eng::ResetAllStatics();
+    EXPECT_EQ(NTPServerTimeManager::ServerHost(), "time.lan");
+    EXPECT_EQ(NTPServerTimeManager::ServerPort(), 4123);
+    ::setenv(NTPServerTimeManager::NTP_SERVER_ENV, "not a host", 1);
+    EXPECT_EQ(NTPServerTimeManager::DefaultServer(), (Address{"pool.ntp.org", 123}))
+        << "a bad value is ignored";
+    ::unsetenv(NTPServerTimeManager::NTP_SERVER_ENV);
+    eng::ResetAllStatics();
 }
 
 } // namespace

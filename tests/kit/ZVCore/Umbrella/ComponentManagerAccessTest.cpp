@@ -24,6 +24,16 @@ public:
         : m_name(std::move(name)), m_status(std::move(status)) {}
     std::optional<Value> GetWaterfallStatusData() const override { return m_status; }
     std::string GetProviderName() const override { return m_name; }
+    void SetBannersVisible(bool) override {}
+    void ClearInterstitial() override {}
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreInterstitialImpressionData() const override { return {}; }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreRewardImpressionData() const override { return {}; }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreBannerImpressionData() const override { return {}; }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreNativeImpressionData() const override { return {}; }
+    void SetCompetitorDataInterstitial(const ZVAds::CoreCompetitorImpressionData&) override {}
+    void SetCompetitorDataRewarded(const ZVAds::CoreCompetitorImpressionData&) override {}
+    void SetCompetitorDataBanner(const ZVAds::CoreCompetitorImpressionData&) override {}
+    void SetCompetitorDataNative(const ZVAds::CoreCompetitorImpressionData&) override {}
 
 private:
     std::string m_name;
@@ -33,7 +43,7 @@ private:
 class ScriptedAdsManager final : public ZVAds::AdsManager {
 public:
     void AddProvider(std::string name, std::optional<Value> status) {
-        m_adsProviders.push_back(std::make_unique<ScriptedProvider>(std::move(name), std::move(status)));
+        m_providersToUse.push_back(std::make_shared<ScriptedProvider>(std::move(name), std::move(status)));
     }
 };
 

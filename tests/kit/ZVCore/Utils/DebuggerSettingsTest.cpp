@@ -3,10 +3,17 @@
 #include "kit/ZVCore/Utils/EditorAttributes.hpp"
 #include "kit/ZVCore/Utils/TextOrder.hpp"
 
+#include "engine/core/Log.hpp"
+#include "engine/events/StaticRegistry.hpp"
+#include "engine/scenes/Resources.hpp"
+#include "tests/support/CleanStatics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace ZVCore {
 namespace {
@@ -48,6 +55,40 @@ TEST(SharedSystems, NamesMatchTheEnumeration) {
     // The facade accepts everything and does nothing.
     Debugger::Init(SharedSystems::Names());
     Debugger::Log("message", SharedSystems::Systems::SAVE_DATA, Debugger::Colour::GREEN);
+}
+
+TEST(DebuggerSettings, InitLoadsTheSettingsResourceOverTheDefaults) {
+    const eng::test::CleanStatics clean;
+    using Systems = SharedSystems::Systems;
+    const std::string path(DebuggerSettingsScriptable::RESOURCE_PATH);
+    eng::Resources::SetOverride(path, std::string_view(R"({"debugConsoleEnabled": false, "debuggerSettings": [
+        {"debugSystem": "SAVE_DATA", "isEnabled": true}, {"debugSystem": "NO_SUCH", "isEnabled": true},
+        {"debugSystem": "SERVER"}, 7]})"));
+    eng::LogCapture log;
+    Debugger::Init(SharedSystems::Names());
+    const DebuggerSettingsScriptable* settings = Debugger::Settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->m_debugConsoleEnabled);
+    EXPECT_TRUE(settings->IsEnabled(Systems::SAVE_DATA));
+    EXPECT_FALSE(settings->IsEnabled(Systems::SERVER));
+    EXPECT_EQ(settings->m_debuggerSettings.size(), 49u);
+    EXPECT_TRUE(log.Contains("skipped", eng::LogLevel::Warning));
+
+    // Unreadable: reported, and no settings.
+    for (const char* bad : {"[1]", "{\"debuggerSettings\": 5}", "not json"}) {
+        eng::Resources::SetOverride(path, std::string_view(bad));
+        Debugger::Init(SharedSystems::Names());
+        EXPECT_EQ(Debugger::Settings(), nullptr) << bad;
+    }
+    EXPECT_TRUE(log.Contains("debugger settings", eng::LogLevel::Error));
+
+    // The app's own resource.
+    eng::Resources::Reset();
+    Debugger::Init(SharedSystems::Names());
+    ASSERT_NE(Debugger::Settings(), nullptr);
+    EXPECT_TRUE(Debugger::Settings()->m_debugConsoleEnabled);
+    eng::ResetAllStatics();
+    EXPECT_EQ(Debugger::Settings(), nullptr);
 }
 
 TEST(SortingLayerAttribute, LayersInOrder) {

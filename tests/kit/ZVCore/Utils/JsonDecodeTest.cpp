@@ -44,6 +44,13 @@ TEST(JsonDecode, NumbersAreTypedByTheirText) {
         {"1.", 1.0f},
         {"-.5", -0.5f},
         {"1.0e-60", 0.0f},
+        // Exponent text without a point, and text beyond the float range, as the writer gives doubles.
+        {"1E+15", 1e15},
+        {"1e5", 100000.0},
+        {"-2E-05", -2e-5},
+        {"1.0e60", 1e60},
+        {"4.94065645841247E-324", 0.0f},
+        {"1E-400", 0.0},
     };
     for (const auto& c : cases) {
         const Value value = Decode(c.text);
@@ -52,8 +59,8 @@ TEST(JsonDecode, NumbersAreTypedByTheirText) {
 }
 
 TEST(JsonDecode, NumberTextThatDoesNotParseInItsTypeFails) {
-    for (const char* text : {"1e5", "1-2", "-", "--1", "1.2.3", "1.5e", ".", "1.0e60", "12345678901234567890",
-                             "99999999999999999999999", "[1, 2e3]"}) {
+    for (const char* text : {"1-2", "-", "--1", "1.2.3", "1.5e", ".", "1.0e400", "1E+400", "1e", "e5",
+                             "12345678901234567890", "99999999999999999999999", "[1, 2e3x]"}) {
         bool success = true;
         EXPECT_TRUE(JsonSerializer::JsonDecode(text, success).IsNull()) << text;
         EXPECT_FALSE(success) << text;

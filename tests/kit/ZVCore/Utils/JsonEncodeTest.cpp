@@ -16,7 +16,7 @@ std::string Encode(const Value& value, bool pretty = false) {
     return text.value_or("<failed>");
 }
 
-TEST(JsonEncode, NumbersGoThroughADoubleWithFifteenDigits) {
+TEST(JsonEncode, FractionalNumbersGoThroughADoubleWithFifteenDigitsAndIntegersKeepTheirDigits) {
     const struct {
         Value value;
         const char* expected;
@@ -35,7 +35,9 @@ TEST(JsonEncode, NumbersGoThroughADoubleWithFifteenDigits) {
         {999999999999999.9, "1E+15"},
         {-1.5e-7, "-1.5E-07"},
         {1e100, "1E+100"},
-        {int64_t{9007199254740993}, "9.00719925474099E+15"},
+        {int64_t{9007199254740993}, "9007199254740993"},
+        {int64_t{1'000'000'000'000'000}, "1000000000000000"},
+        {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
         {2147483647, "2147483647"},
         {1.0 / 3.0, "0.333333333333333"},
         {-0.0, "0"},
@@ -141,6 +143,32 @@ TEST(JsonEncode, CompactTextReadsBackToTheSameValue) {
         {"nested", Hashtable{{"empty", Hashtable{}}, {"list", ArrayList{}}}},
     };
     EXPECT_EQ(JsonSerializer::JsonDecode(Encode(document)), document);
+}
+
+TEST(JsonEncode, EveryNumberTheWriterWritesReadsBack) {
+    const struct {
+        Value value;
+        Value readBack;
+    } cases[] = {
+        {int64_t{1'000'000'000'000'000}, int64_t{1'000'000'000'000'000}},
+        {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()},
+        {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()},
+        {std::numeric_limits<int32_t>::min(), int64_t{std::numeric_limits<int32_t>::min()}},
+        {1e15, 1e15},
+        {1e20, 1e20},
+        {-2.5e300, -2.5e300},
+        {1e20f, 1e20f},
+        {0.00001, 1e-5},
+        {1.5e-7, 1.5e-7f},
+        {std::numeric_limits<double>::denorm_min(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        const std::string text = Encode(ArrayList{c.value});
+        bool success = false;
+        const Value read = JsonSerializer::JsonDecode(text, success);
+        EXPECT_TRUE(success) << text;
+        EXPECT_EQ(read, Value(ArrayList{c.readBack})) << text;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kit/ZVServer/Player/PlayerHandler.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/device/Random.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
@@ -230,6 +231,43 @@ TEST_F(PlayerBackendTest, AFailedCreateIsSentAgainWhenTheBackendIsSeenAgain) {
         << "the same groups as the first send";
     EXPECT_EQ(start.heard.created.size(), 1u);
     EXPECT_FALSE(start.run.server.GetAuthPlayer().authPlayerId.empty());
+}
+
+// What --verbose shows of the backend: each request's method, endpoint, status and time, each cache file
+// written and read; never a creation key, player id, install id or signature.
+TEST_F(PlayerBackendTest, TheLogNamesEachRequestAndCacheFileButNoCredential) {
+    eng::LogCapture logs;
+    std::string playerId;
+    std::string installId;
+    {
+        Start first(m_folder.Path(), *m_backend);
+        first.Boot();
+        ASSERT_TRUE(first.run.RunUntil([&] { return !first.heard.created.empty(); }));
+        first.run.server.WriteOutCache(false);
+        playerId = first.run.server.GetAuthPlayer().authPlayerId;
+        installId = first.run.server.GetAuthPlayer().authInstallId;
+    }
+    {
+        Start second(m_folder.Path(), *m_backend);
+        second.Boot();
+        ASSERT_TRUE(second.run.RunUntil([&] { return !second.heard.got.empty(); }));
+    }
+
+    for (const char* line :
+         {"POST users 200 in ", "POST users code 201", "GET users/* 200 in ",
+          "cache file pelto_cache.dat.gz1 written", "cache file pelto_cache.dat.gz1 read: "})
+        EXPECT_TRUE(logs.Contains(line)) << line;
+    std::vector<std::string> secrets = {playerId, installId};
+    for (const eng::test::TestBackendPlayer& player : m_backend->Players())
+        secrets.push_back(player.creationKey);
+    for (const eng::test::TestBackendCall& call : m_backend->Calls())
+        if (call.requestDataHash) secrets.push_back(*call.requestDataHash);
+    ASSERT_GE(secrets.size(), 4u);
+    for (const std::string& secret : secrets)
+        ASSERT_FALSE(secret.empty());
+    for (const eng::LogEntry& entry : logs.Entries())
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
 }
 
 } // namespace

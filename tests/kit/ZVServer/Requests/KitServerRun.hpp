@@ -31,6 +31,10 @@
 #include <thread>
 #include <vector>
 
+namespace ZVCore {
+class CoreUI;
+}
+
 namespace ZVServer::test {
 
 // A folder removed with everything in it when the test ends.
@@ -59,8 +63,9 @@ public:
     static constexpr const char* DEVICE_ID = "device-1";
 
     // Without a backend the base URL names no host: requests wait in the queue as long as no frame runs.
+    // With a core UI the core area has a canvas for popups.
     explicit KitServerRun(const std::filesystem::path& dataDir,
-                          const eng::test::TestBackend* backend = nullptr)
+                          const eng::test::TestBackend* backend = nullptr, ZVCore::CoreUI* coreUI = nullptr)
         : m_statics(dataDir), m_deviceObject(eng::Object::Create(ZVCore::DeviceSettingsManager::OBJECT_NAME)),
           m_device(m_deviceObject.AddComponent<ZVCore::DeviceSettingsManager>()) {
         if (backend) {
@@ -68,7 +73,7 @@ public:
             if (HTTP::WebClient* web = HTTP::WebClient::Current()) web->SetCaFile(backend->CaFile());
         }
         EXPECT_TRUE(saveData.Initialise(nullptr));
-        ZVCore::Umbrella::InitialiseCoreUmbrella(&saveData, nullptr, nullptr, &m_device, nullptr, nullptr,
+        ZVCore::Umbrella::InitialiseCoreUmbrella(&saveData, nullptr, nullptr, &m_device, nullptr, coreUI,
                                                  nullptr, nullptr, nullptr, nullptr);
         server.Initialise(nullptr);
     }

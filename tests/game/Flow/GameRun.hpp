@@ -1,0 +1,106 @@
+// One run of the whole game for tests: the kit booted from the boot scene on virtual time, aimed at the
+// test backend (which serves the level data), keeping its files in a given data folder so a second run
+// finds what the first stored; helpers to play the flow from the screens.
+#pragma once
+
+#include "content/scenes/Scenes.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/device/DeviceProfile.hpp"
+#include "engine/events/StaticRegistry.hpp"
+#include "engine/scenes/Resources.hpp"
+#include "engine/storage/Folders.hpp"
+#include "engine/storage/Preferences.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+#include "game/UI/GameScreens.hpp"
+#include "game/UI/Screen.hpp"
+#include "kit/ZVCore/Threading/ActionsDispatcher.hpp"
+#include "kit/ZVServer/HTTP/WebClient.hpp"
+#include "kit/ZVServer/Server/ServerEnvironment.hpp"
+#include "tests/support/TestBackend.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace game::test {
+
+inline constexpr const char* LEVELS_ASSET = "Levels/dravolk_levels";
+
+inline std::string LevelAssetText() {
+    return eng::Resources::LoadText(LEVELS_ASSET).value_or("");
+}
+
+class GameRun {
+public:
+    static constexpr double DT = 1.0 / 60.0;
+
+    // Without a backend the client talks to no host and the offline copies serve.
+    GameRun(const std::string& dataDir, const eng::test::TestBackend* backend) : m_statics(dataDir) {
+        eng::Preferences::AttachTo(engine);
+        ZVCore::ActionsDispatcher::InstallStartupHook();
+        if (backend) {
+            ZVServer::Server::ServerEnvironment::SetLiveBaseURL(backend->BaseUrl());
+            if (HTTP::WebClient* web = HTTP::WebClient::Current()) web->SetCaFile(backend->CaFile());
+        }
+        content::RegisterScenesAndBoot(engine);
+    }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // A kill: no quit, no pause, nothing saved on the way out (what reached the store stays).
+    void Kill() { m_killed = true; }
+    ~GameRun() {
+        if (!m_killed) {
+            engine.PostQuit();
+            engine.RunFrame(DT);
+        }
+    }
+
+    // Frames until `done` holds or `gameSeconds` of frame time ran; answers from the backend come over a
+    // local socket, so frames also give way to it for a moment.
+    bool RunUntil(const std::function<bool()>& done, double gameSeconds = 120.0) {
+        const auto start = std::chrono::steady_clock::now();
+        double ran = 0.0;
+        while (!done()) {
+            if (ran > gameSeconds || std::chrono::steady_clock::now() - start > std::chrono::seconds(90))
+                return false;
+            engine.RunFrame(DT);
+            ran += DT;
+            if (m_waitForNetwork) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    void WaitForNetwork(bool wait) noexcept { m_waitForNetwork = wait; }
+
+    template <class T> [[nodiscard]] static T* Current() {
+        UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
+        return screens ? dynamic_cast<T*>(screens->GetCurrentScreen()) : nullptr;
+    }
+    [[nodiscard]] static LevelManager* Level() { return LevelManager::ExistingInstance(); }
+
+private:
+    struct Statics {
+        explicit Statics(const std::string& dataDir) {
+            eng::ResetAllStatics();
+            eng::Preferences::Reset();
+            eng::Folders::SetDataDir(dataDir);
+            eng::Device::SetProfile(eng::DeviceProfile{});
+        }
+        ~Statics() {
+            eng::ResetAllStatics();
+            eng::Preferences::Reset();
+            eng::Folders::Reset();
+        }
+    } m_statics;
+
+public:
+    eng::Engine engine;
+
+private:
+    bool m_killed = false;
+    bool m_waitForNetwork = true;
+};
+
+} // namespace game::test
