@@ -6,6 +6,9 @@
 
 #include "kit/ZVCore/Umbrella/AdsAccess.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameSettings/GameSettingsEvents.hpp"
+
+#include <any>
 
 namespace ZVAds::test {
 namespace {
@@ -207,6 +210,54 @@ TEST_F(AdsTest, CallbacksAfterTheAdsManagerWentReachNothing) {
     EXPECT_FALSE(MediationSdk::IsFullscreenOpen());
     Umbrella::Ads()->ShowInterstitialAd("before_results", [&] { ++answered; });
     EXPECT_EQ(answered, 0);
+}
+
+} // namespace
+} // namespace ZVAds::test
+
+namespace ZVAds::test {
+namespace {
+
+TEST_F(AdsTest, AShowFailureWithinTheBlockersTimeWaitsForItsRetry) {
+    MediationShowScript failing;
+    failing.showFails = true;
+    failing.showError = {509, "no ads"};
+    MediationSdk::ScriptShow(MediationAdUnit::RewardedVideo, failing);
+    auto settings = MakeSettings();
+    BlockerSettings(*settings, 4000);
+    StartAds(settings, true, true);
+    ASSERT_TRUE(RunUntil([&] { return RewardedReady(); }));
+    std::vector<ZVCore::AdVideoResult> results;
+    ZVCore::Umbrella::Ads()->ShowRewardAd("double_coins",
+                                          [&](ZVCore::AdVideoResult r) { results.push_back(r); });
+    RunFor(0.3);
+    EXPECT_TRUE(results.empty());
+    EXPECT_NE(m_ads->RewardVideos()->Blocker(), nullptr);
+    EXPECT_FALSE(ZVCore::AdShowingFlag::IsShowing());
+    // The next video loads and the blocker's retry shows it.
+    ASSERT_TRUE(RunUntil([&] { return !results.empty(); }, 10.0));
+    EXPECT_EQ(results, std::vector<ZVCore::AdVideoResult>{ZVCore::AdVideoResult::Finished});
+    ExpectReleased();
+}
+
+TEST_F(AdsTest, ANativeAdWithoutAProviderAnswersAtOnce) {
+    StartAds(MakeSettings());
+    int answered = 0;
+    m_ads->ShowNativeAd("home", std::any(), [&] { ++answered; });
+    EXPECT_EQ(answered, 1);
+}
+
+TEST_F(AdsTest, TheFirstSettingsDownloadMakesThePacingChoiceFinal) {
+    auto settings = MakeSettings();
+    UseSettings(settings);
+    AdsCoolDownManager pacing;
+    EXPECT_FALSE(pacing.UsesMetricAdaptiveSystem());
+    settings->adSettings->enableMetricAdaptiveAdSystem = true;
+    ZVGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
+    EXPECT_TRUE(pacing.UsesMetricAdaptiveSystem());
+    settings->adSettings->enableMetricAdaptiveAdSystem = false;
+    ZVGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
+    EXPECT_TRUE(pacing.UsesMetricAdaptiveSystem());
 }
 
 } // namespace
