@@ -4,8 +4,13 @@
 #include "tests/kit/ZVAds/AdsTestSupport.hpp"
 
 #include "kit/ZVAds/Orvanta/AdsProviderIS.hpp"
+#include "kit/ZVAds/Pacing/AdsCoolDown.hpp"
+#include "kit/ZVAds/UI/BannerBackgroundScaler.hpp"
+#include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/AdsAccess.hpp"
 #include "kit/ZVCore/Utils/JsonSerializer.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVServer/Events/ServerEvents.hpp"
 
 #include <cmath>
 #include <string>
@@ -106,6 +111,45 @@ TEST_F(AdsTest, PausedTimeDoesNotCountAsLoadTime) {
     EXPECT_EQ(wrapper.GetLoadDuration(), std::nullopt);
     wrapper.AdLoaded(eng::sdk::MediationAdInfo{});
     EXPECT_EQ(wrapper.GetLoadDuration(), 2000);
+}
+
+} // namespace
+} // namespace ZVAds::test
+
+namespace ZVAds::test {
+namespace {
+
+TEST_F(AdsTest, PaidInterstitialsAddToTheSavedTotalsAndOtherFormatsDoNot) {
+    StartAds(MakeSettings());
+    // The metric-adaptive pacing keeps the totals (the interstitial system's pacing already does).
+    ASSERT_TRUE(RunUntil([&] { return InterstitialReady() && RewardedReady(); }));
+    ZVCore::Umbrella::Ads()->ShowInterstitialAd("before_results", nullptr);
+    ZVCore::Zorvel::ShowRewardAd("double_coins", nullptr, nullptr);
+    RunFor(5.0);
+    ZVCore::Zorvel::ShowRewardAd("double_coins", nullptr, nullptr);
+    RunFor(5.0);
+    EXPECT_EQ(ZVCore::Umbrella::Core()->GetInt(ZVCore::BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED, 0), 1);
+    EXPECT_NEAR(ZVCore::Umbrella::Core()->GetFloat(ZVCore::BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, 0.0f),
+                0.01f, 1e-6);
+    EXPECT_EQ(ZVCore::Umbrella::Core()->GetInt(ZVCore::BucketUseStats::INTERSTITIALS_WATCHED, 0), 1);
+}
+
+TEST_F(AdsTest, TheAdQualityCompanionStartsWithTheBackendPlayer) {
+    auto settings = MakeSettings();
+    settings->adSettingsOrvanta->adQuality = true;
+    StartAds(settings);
+    // No backend player yet: it waits for the new-player event.
+    EXPECT_TRUE(MediationSdk::CallsOf("AdQualityInitialise").empty());
+    ZVServer::Events::ServerEvents::SendNewPlayerEvent(nullptr);
+    ASSERT_EQ(MediationSdk::CallsOf("AdQualityInitialise").size(), 1u);
+    EXPECT_EQ(MediationSdk::CallsOf("AdQualityInitialise").front().arguments.front(), "test-app-key");
+}
+
+TEST(BannerBackgroundScalerTest, TheBackdropIsAFiftyDpBannerRoundedUpToTens) {
+    eng::test::CleanStaticsOnReferencePhone clean;
+    eng::Device::Edit([](eng::DeviceProfile& profile) { profile.dpi = 420.0f; });
+    // 420 / 160 x 50 = 131.25, so 140.
+    EXPECT_EQ(UI::BannerBackgroundScaler::CalculateBannerHeight(), 140.0f);
 }
 
 } // namespace
