@@ -1,5 +1,6 @@
 #include "content/battle/BattleChunk.hpp"
 
+#include "content/camera/CameraRig.hpp"
 #include "content/units/CavalryTemplates.hpp"
 #include "content/units/SoldierTemplates.hpp"
 #include "engine/core/Engine.hpp"
@@ -10,7 +11,6 @@
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/scenes/Template.hpp"
 #include "game/Flocking/FlockManager.hpp"
-#include "game/Gameplay/CameraController.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
@@ -48,11 +48,20 @@ eng::SolverSettings BattleSolverSettings() {
     return settings;
 }
 
+eng::RagdollSavings BattleRagdollSavings() {
+    eng::RagdollSavings settings;
+    settings.pinnedIgnorePinned = true;
+    settings.corpsesIgnoreCorpses = true;
+    settings.settle = true;
+    return settings;
+}
+
 void ConfigureBattleWorld() {
     eng::PhysicsWorld* world = eng::PhysicsWorld::Find();
     if (!world && eng::Engine::Current()) world = &eng::PhysicsWorld::Get();
     if (!world) return;
     world->SetSolver(BattleSolverSettings());
+    world->SetRagdollSavings(BattleRagdollSavings());
     // A corpse's hips and trunk no longer trip the living: they lie on the dead layer, which meets the
     // floor and the other dead only.
     world->SetLayerCollision(eng::Layers::RAGDOLL, eng::Layers::RAGDOLL_DEAD, false);
@@ -112,7 +121,7 @@ void BuildBattleManagers() {
         teams->SetMaxHorizontalFormationWidth(7);
     }
     (void)LevelManager::Instance();
-    (void)CameraController::Instance();
+    BuildCameraRig();
 }
 
 void RegisterBattleChunkScene() {
