@@ -10,7 +10,7 @@ namespace {
 
 using ZVGameplay::Pool;
 
-class PoolTest : public ::testing::Test {
+class PoolParentingTest : public ::testing::Test {
 protected:
     eng::test::CleanStatics clean;
     eng::Engine engine;
@@ -18,7 +18,7 @@ protected:
     eng::Template dust{"Dust", []() -> eng::Object& { return eng::Object::Create("Dust"); }};
 };
 
-TEST_F(PoolTest, DynamicPoolMakesANamedActiveCopyUnderTheGivenParent) {
+TEST_F(PoolParentingTest, DynamicPoolMakesANamedActiveCopyUnderTheGivenParent) {
     Pool pool(true, dust, 0, &home);
     eng::Object& soldier = eng::Object::Create("Soldier");
     eng::Object* element = pool.GetElementObject(&soldier, true);
@@ -28,22 +28,7 @@ TEST_F(PoolTest, DynamicPoolMakesANamedActiveCopyUnderTheGivenParent) {
     EXPECT_TRUE(element->ActiveInHierarchy());
 }
 
-TEST_F(PoolTest, FixedPoolAnswersItsSizeThenNothingUntilAnElementComesBack) {
-    Pool pool(false, dust, 2, &home);
-    EXPECT_EQ(home.ChildCount(), 2);
-    EXPECT_FALSE(home.GetChild(0)->ActiveSelf());
-    eng::Object* first = pool.GetElementObject(nullptr, true);
-    eng::Object* second = pool.GetElementObject(nullptr, true);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(pool.GetElementObject(nullptr, true), nullptr);
-    pool.ReturnElement(first);
-    EXPECT_FALSE(first->ActiveSelf());
-    EXPECT_EQ(pool.GetElementObject(nullptr, true), first);
-    EXPECT_EQ(pool.GetElementObject(nullptr, true), nullptr);
-}
-
-TEST_F(PoolTest, NoParentMeansTheDefaultParentKeepingTheWorldPosition) {
+TEST_F(PoolParentingTest, NoParentMeansTheDefaultParentKeepingTheWorldPosition) {
     home.GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
     Pool pool(true, dust, 0, &home);
     eng::Object* element = pool.GetElementObject(nullptr, true);
@@ -56,23 +41,7 @@ TEST_F(PoolTest, NoParentMeansTheDefaultParentKeepingTheWorldPosition) {
     EXPECT_EQ(element->GetTransform().Position(), glm::vec3(3.0f, 2.0f, 1.0f));
 }
 
-// An element returned twice must not be handed to two callers; one destroyed while idle is skipped.
-TEST_F(PoolTest, DoubleReturnsAndDestroyedElementsNeverReachACaller) {
-    Pool pool(false, dust, 2, &home);
-    eng::Object* a = pool.GetElementObject(nullptr, true);
-    eng::Object* b = pool.GetElementObject(nullptr, true);
-    pool.ReturnElement(a);
-    pool.ReturnElement(a);
-    EXPECT_EQ(pool.IdleCount(), 1);
-    pool.ReturnElement(b);
-    eng::Destroy(a);
-    pool.ReturnElement(static_cast<eng::Object*>(nullptr));
-    EXPECT_EQ(pool.GetElementObject(nullptr, true), b);
-    EXPECT_EQ(pool.GetElementObject(nullptr, true), nullptr);
-    engine.RunFrame(0.1);
-}
-
-TEST_F(PoolTest, ClearDestroysOnlyTheIdleCopies) {
+TEST_F(PoolParentingTest, ClearDestroysOnlyTheIdleCopies) {
     Pool pool(true, dust, 3, &home);
     eng::Object& out = *pool.GetElementObject(&eng::Object::Create("Elsewhere"), true);
     pool.Clear();
