@@ -67,6 +67,10 @@ void BuildBootScene() {
     server.m_clientAB = std::make_shared<const ZVServer::ClientAB::ClientABTestScriptable>();
     auto& saveData = AddInterface<ProjectSaveDataInterface>(root, "SaveDataInterface");
     auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
+    ads.m_prefabInterstitialClear = eng::Template::FromPath(CLEAR_INTERSTITIAL_TEMPLATE);
+    ads.m_prefabRewardAdBlocker = eng::Template::FromPath(REWARD_AD_BLOCKER_TEMPLATE);
+    ads.m_prefabAdBreakPopup = eng::Template::FromPath(AD_BREAK_POPUP_TEMPLATE);
+    ads.m_prefabBannerBackground = eng::Template::FromPath(BANNER_BACKGROUND_TEMPLATE);
     auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
     // The mixer, its snapshots and the sound list (generated placeholder clips).
     ZVAudio::Interface::ApplyDefaultAudioContent(audio, GameSoundList());
