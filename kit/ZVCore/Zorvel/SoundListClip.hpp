@@ -8,12 +8,15 @@
 
 namespace ZVCore {
 
-inline void PlaySoundListClip(ZVAudio::AudioClipReference ZVAudio::AudioSoundList::*clip, bool oneShot = false) {
+inline void PlaySoundListClip(ZVAudio::AudioClipReference ZVAudio::AudioSoundList::*clip,
+                              bool oneShot = false) {
     Umbrella::AudioAccess* audio = Umbrella::Audio();
     const ZVAudio::AudioSoundList* sounds = audio ? audio->AudioSoundList() : nullptr;
     if (!sounds) return;
-    if (oneShot) audio->PlayOneShotSFX(&(sounds->*clip), 1.0f, Umbrella::AudioAccess::CHANNEL_SFX, 1.0f);
-    else audio->PlaySFX(&(sounds->*clip), 0, true, false, nullptr, Umbrella::AudioAccess::CHANNEL_SFX, 1.0f);
+    if (oneShot)
+        audio->PlayOneShotSFX(&(sounds->*clip), 1.0f, Umbrella::AudioAccess::CHANNEL_SFX, 1.0f);
+    else
+        audio->PlaySFX(&(sounds->*clip), 0, true, false, nullptr, Umbrella::AudioAccess::CHANNEL_SFX, 1.0f);
 }
 
 } // namespace ZVCore

@@ -37,7 +37,8 @@ struct State {
 State& Get() {
     static State state;
     [[maybe_unused]] static const eng::ResetHookId hook = eng::StaticRegistry::Register(LOG_TAG, [] {
-        if (state.settingsToken) ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(*state.settingsToken);
+        if (state.settingsToken)
+            ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(*state.settingsToken);
         state = State{};
     });
     return state;
@@ -81,7 +82,8 @@ void OrderCosmetics() {
             if (cosmetic.clientID == id) state.cosmetics.push_back(cosmetic);
 }
 
-void Setup(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic, std::string subKey, bool fromSettings) {
+void Setup(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic, std::string subKey,
+           bool fromSettings) {
     State& state = Get();
     state.configured = true;
     state.fromSettings = fromSettings;
@@ -89,7 +91,8 @@ void Setup(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic, st
     state.defaultCosmetic = std::move(defaultCosmetic);
     state.subKey = std::move(subKey);
     if (!state.settingsToken)
-        state.settingsToken = ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe([] { OrderCosmetics(); });
+        state.settingsToken =
+            ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe([] { OrderCosmetics(); });
     OrderCosmetics();
     state.unlocks.ConfigureSystem(state.defaultCosmetic.clientID, state.subKey);
 }
@@ -138,7 +141,8 @@ std::string IdAt(const std::vector<CosmeticData>& list, int index) {
 
 } // namespace
 
-void CosmeticManager::Configure(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic, std::string subKey) {
+void CosmeticManager::Configure(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic,
+                                std::string subKey) {
     Setup(std::move(cosmetics), std::move(defaultCosmetic), std::move(subKey), false);
 }
 
@@ -228,7 +232,8 @@ std::vector<CosmeticData> CosmeticManager::GetAllCosmeticsInGame(bool onlyInclud
 std::vector<CosmeticData> CosmeticManager::GetAllSkippableCosmeticsInGame(bool onlyIncludeUnlocked) {
     std::vector<CosmeticData> list;
     for (const CosmeticData& cosmetic : Configured().cosmetics)
-        if (!onlyIncludeUnlocked || HasUnlockedCosmetic(cosmetic.clientID) || HasSkippedCosmetic(cosmetic.clientID))
+        if (!onlyIncludeUnlocked || HasUnlockedCosmetic(cosmetic.clientID) ||
+            HasSkippedCosmetic(cosmetic.clientID))
             list.push_back(cosmetic);
     return list;
 }
@@ -283,13 +288,15 @@ std::optional<CosmeticData> CosmeticManager::GetNextUnlock(bool ignoreAnyItemWit
     const int start = ZVCore::Zorvel::GetInt(COSMETIC_UNLOCK_INDEX_KEY, 0);
     if (start < 0 || start >= static_cast<int>(order.size())) {
         if (!order.empty())
-            eng::Log(eng::LogLevel::Warning, LOG_TAG, "the cosmetic unlock index lies outside the cosmetic order");
+            eng::Log(eng::LogLevel::Warning, LOG_TAG,
+                     "the cosmetic unlock index lies outside the cosmetic order");
         return std::nullopt;
     }
     std::optional<std::string> skippedCandidate;
     for (std::size_t i = static_cast<std::size_t>(start); i < order.size(); ++i) {
         const std::string& id = order[i];
-        if (HasUnlockedCosmetic(id) || (checkProgress && ZVCore::Zorvel::GetFloat(PROGRESS_KEY, 0.0f, id) > 0.0f)) {
+        if (HasUnlockedCosmetic(id) ||
+            (checkProgress && ZVCore::Zorvel::GetFloat(PROGRESS_KEY, 0.0f, id) > 0.0f)) {
             skippedCandidate.reset();
             continue;
         }
@@ -305,7 +312,8 @@ std::optional<CosmeticData> CosmeticManager::GetNextUnlock(bool ignoreAnyItemWit
 
 bool CosmeticManager::HasUnlockedAllItemsInCosmeticOrder() {
     const std::vector<std::string> order = CosmeticOrderIds();
-    return std::all_of(order.begin(), order.end(), [](const std::string& id) { return HasUnlockedCosmetic(id); });
+    return std::all_of(order.begin(), order.end(),
+                       [](const std::string& id) { return HasUnlockedCosmetic(id); });
 }
 
 void CosmeticManager::CheckSeenCosmetics() {

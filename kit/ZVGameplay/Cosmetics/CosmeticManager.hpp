@@ -24,7 +24,8 @@ public:
 
     // The editor's catalogue, the default cosmetic and the sub-key of the saved lists; the catalogue is
     // then put in the settings' order (again at every settings update) and the saved lists are loaded.
-    static void Configure(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic, std::string subKey);
+    static void Configure(std::vector<CosmeticData> cosmetics, CosmeticData defaultCosmetic,
+                          std::string subKey);
     [[nodiscard]] static bool IsConfigured();
 
     // An id not in the catalogue is refused with a log line.

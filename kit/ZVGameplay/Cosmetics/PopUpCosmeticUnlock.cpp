@@ -13,7 +13,8 @@ void PopUpCosmeticUnlock::Config(CosmeticData unlockData, std::function<void()> 
     m_closeCallback = std::move(closeCallback);
     m_autoAwardUnlock = awardOnClose;
     if (eng::UIImage* image = m_displayImage.Get()) image->SetSprite(m_unlockData.displayImage);
-    if (eng::UIText* name = m_displayName.Get()) name->SetText(ZVCore::Zorvel::GetLocalisedText(m_unlockData.localKey));
+    if (eng::UIText* name = m_displayName.Get())
+        name->SetText(ZVCore::Zorvel::GetLocalisedText(m_unlockData.localKey));
     if (autoClose) StartRoutine(AutoClose());
 }
 

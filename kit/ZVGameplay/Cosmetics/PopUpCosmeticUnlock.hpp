@@ -26,7 +26,8 @@ public:
     eng::Handle<eng::UIImage> m_displayImage;
     eng::Handle<eng::UIText> m_displayName;
 
-    void Config(CosmeticData unlockData, std::function<void()> closeCallback, bool autoClose, bool awardOnClose);
+    void Config(CosmeticData unlockData, std::function<void()> closeCallback, bool autoClose,
+                bool awardOnClose);
     void OnCloseButtonPressed();
     void TryAwardPrize();
 

@@ -59,7 +59,8 @@ void PrizeBoxCell::OnPress() {
         if (cosmetic) {
             parent->SetUnlockID(cosmetic->clientID);
             if (eng::UIImage* image = m_prizeImage.Get()) image->SetSprite(cosmetic->displayImage);
-            if (auto* unlock = ZVCore::PopUpBase::ShowPopup<PopUpCosmeticUnlock>(PopUpCosmeticUnlock::POPUP_PATH, nullptr))
+            if (auto* unlock = ZVCore::PopUpBase::ShowPopup<PopUpCosmeticUnlock>(
+                    PopUpCosmeticUnlock::POPUP_PATH, nullptr))
                 unlock->Config(*cosmetic, nullptr, true, false);
         }
         parent->OpenBox();
@@ -119,7 +120,8 @@ void PopUpPrizeBox::Config(const std::array<int, PrizeManager::NUMBER_OF_PRIZES>
     m_cells.clear();
     m_keys.clear();
     for (int i = 0; i < NUMBER_OF_CELLS; ++i) {
-        eng::Object* object = m_cell ? m_cell->Instantiate(cellParent) : &eng::Object::Create("PrizeBoxCell", cellParent);
+        eng::Object* object =
+            m_cell ? m_cell->Instantiate(cellParent) : &eng::Object::Create("PrizeBoxCell", cellParent);
         PrizeBoxCell* cell = object ? object->GetComponent<PrizeBoxCell>() : nullptr;
         if (!cell && object) cell = &object->AddComponent<PrizeBoxCell>();
         if (!cell) continue;
@@ -127,7 +129,8 @@ void PopUpPrizeBox::Config(const std::array<int, PrizeManager::NUMBER_OF_PRIZES>
         m_cells.emplace_back(*cell);
     }
     for (int i = 0; i < NUMBER_OF_KEYS; ++i) {
-        eng::Object* object = m_key ? m_key->Instantiate(keyParent) : &eng::Object::Create("PrizeBoxKey", keyParent);
+        eng::Object* object =
+            m_key ? m_key->Instantiate(keyParent) : &eng::Object::Create("PrizeBoxKey", keyParent);
         PrizeBoxKeyCell* key = object ? object->GetComponent<PrizeBoxKeyCell>() : nullptr;
         if (!key && object) key = &object->AddComponent<PrizeBoxKeyCell>();
         if (key) m_keys.emplace_back(*key);
@@ -143,13 +146,16 @@ eng::Routine PopUpPrizeBox::Wiggles() {
         std::vector<PrizeBoxCell*> closed;
         for (const auto& handle : m_cells)
             if (PrizeBoxCell* cell = handle.Get(); cell && !cell->IsOpen()) closed.push_back(cell);
-        if (!closed.empty()) closed[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(closed.size())))]->Wiggle();
+        if (!closed.empty())
+            closed[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(closed.size())))]
+                ->Wiggle();
     }
 }
 
 void PopUpPrizeBox::AddToPrizeMoney(int amount) {
     std::int64_t total = static_cast<std::int64_t>(m_prizeMoney) + std::max(amount, 0);
-    m_prizeMoney = static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
+    m_prizeMoney =
+        static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<eng::Sprite> PopUpPrizeBox::GetBestUnlock() const {

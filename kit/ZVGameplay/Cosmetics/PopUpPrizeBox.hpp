@@ -111,7 +111,9 @@ public:
     void SetUnlockID(std::string id) { m_clientIDOfUnlock = std::move(id); }
     void AddToPrizeMoney(int amount);
     [[nodiscard]] bool IsScreenResolved() const noexcept { return m_cellsWaitingToOpenFinish <= 0; }
-    [[nodiscard]] bool CanOpenMore() const noexcept { return m_keyIndex >= 0 && m_unlockIndex < MAX_CELLS_CAN_UNLOCK; }
+    [[nodiscard]] bool CanOpenMore() const noexcept {
+        return m_keyIndex >= 0 && m_unlockIndex < MAX_CELLS_CAN_UNLOCK;
+    }
     [[nodiscard]] std::optional<eng::Sprite> GetBestUnlock() const;
     // The next chest's coins, or -1 for the cosmetic; counts the chest as opened.
     int GetNextUnlockValue();

@@ -83,12 +83,14 @@ int PrizeManager::GetPrizeAmountScaled(int prizeAmount) {
 bool PrizeManager::TryDoUnlockFlow(Callback callback) {
     if (PopUpPrizeBox::IsShowing()) return false;
     if (IsEnabled() && GetKeyCount() >= KEYS_NEEDED_FOR_UNLOCK) {
-        PopUpPrizeBox* popup = ZVCore::PopUpBase::ShowPopup<PopUpPrizeBox>(PopUpPrizeBox::POPUP_PATH, callback);
+        PopUpPrizeBox* popup =
+            ZVCore::PopUpBase::ShowPopup<PopUpPrizeBox>(PopUpPrizeBox::POPUP_PATH, callback);
         if (popup) {
             popup->Config(GetNextUnlocks());
             return true;
         }
-        eng::Log(eng::LogLevel::Error, LOG_TAG, std::string("no popup template at ") + PopUpPrizeBox::POPUP_PATH);
+        eng::Log(eng::LogLevel::Error, LOG_TAG,
+                 std::string("no popup template at ") + PopUpPrizeBox::POPUP_PATH);
     }
     if (callback) callback();
     return false;

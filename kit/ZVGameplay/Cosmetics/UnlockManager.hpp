@@ -19,9 +19,12 @@ public:
     static constexpr const char* CURRENT_COSMETIC_KEY = "current_cosmetic";
 
     // Payload: the client id.
-    static inline eng::Event<const std::string&> CosmeticEquipped{eng::STATIC_HUB, "UnlockManager.CosmeticEquipped"};
-    static inline eng::Event<const std::string&> CosmeticUnlocked{eng::STATIC_HUB, "UnlockManager.CosmeticUnlocked"};
-    static inline eng::Event<const std::string&> CosmeticSkipped{eng::STATIC_HUB, "UnlockManager.CosmeticSkipped"};
+    static inline eng::Event<const std::string&> CosmeticEquipped{eng::STATIC_HUB,
+                                                                  "UnlockManager.CosmeticEquipped"};
+    static inline eng::Event<const std::string&> CosmeticUnlocked{eng::STATIC_HUB,
+                                                                  "UnlockManager.CosmeticUnlocked"};
+    static inline eng::Event<const std::string&> CosmeticSkipped{eng::STATIC_HUB,
+                                                                 "UnlockManager.CosmeticSkipped"};
 
     // Loads the lists; with none unlocked yet the default (when it is not empty) becomes unlocked, seen
     // and current.
@@ -33,14 +36,24 @@ public:
     void RemoveUnlock(std::string_view id);
     [[nodiscard]] bool HasUnlockedItem(std::string_view id) const;
     [[nodiscard]] bool HasSkippedItem(std::string_view id) const;
-    [[nodiscard]] int NumberOfCosmeticsUnlocked() const noexcept { return static_cast<int>(m_unlockedItems.size()); }
-    [[nodiscard]] int NumberOfCosmeticsSkipped() const noexcept { return static_cast<int>(m_skippedItems.size()); }
+    [[nodiscard]] int NumberOfCosmeticsUnlocked() const noexcept {
+        return static_cast<int>(m_unlockedItems.size());
+    }
+    [[nodiscard]] int NumberOfCosmeticsSkipped() const noexcept {
+        return static_cast<int>(m_skippedItems.size());
+    }
     // The saved id, read each time; the default when none is saved.
     [[nodiscard]] std::string GetCurrentCosmetic() const;
-    [[nodiscard]] const std::vector<std::string>& GetUnlockedItems() const noexcept { return m_unlockedItems; }
+    [[nodiscard]] const std::vector<std::string>& GetUnlockedItems() const noexcept {
+        return m_unlockedItems;
+    }
     [[nodiscard]] const std::vector<std::string>& GetSkippedItems() const noexcept { return m_skippedItems; }
-    [[nodiscard]] const std::vector<std::string>& GetSeenCosmetics() const noexcept { return m_seenCosmetics; }
-    [[nodiscard]] int GetSeenCosmeticCount() const noexcept { return static_cast<int>(m_seenCosmetics.size()); }
+    [[nodiscard]] const std::vector<std::string>& GetSeenCosmetics() const noexcept {
+        return m_seenCosmetics;
+    }
+    [[nodiscard]] int GetSeenCosmeticCount() const noexcept {
+        return static_cast<int>(m_seenCosmetics.size());
+    }
     void RemoveFromSeenCosmetics(std::string_view id);
     void ClearSkippedItems();
     // Once every cosmetic was seen, the skipped ones leave the seen list and the skipped list empties.

@@ -32,7 +32,8 @@ const char* ActionName(VideoEarningsButtons::ButtonTypePressed button) {
 }
 
 std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -43,7 +44,8 @@ std::int32_t OfflineEarningsPopUp::Earnings(std::int64_t seconds, float earnings
     const std::int64_t perMinute = rounded >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max()
                                                             : static_cast<std::int64_t>(rounded);
     std::int64_t amount = 0;
-    if (__builtin_mul_overflow(perMinute, seconds / 60, &amount)) return std::numeric_limits<std::int32_t>::max();
+    if (__builtin_mul_overflow(perMinute, seconds / 60, &amount))
+        return std::numeric_limits<std::int32_t>::max();
     return Clamp32(amount);
 }
 
@@ -90,7 +92,8 @@ void OfflineEarningsPopUp::OnVideoSuccess(VideoEarningsButtons::ButtonTypePresse
     const std::int64_t total = static_cast<std::int64_t>(m_amount) * std::max(multiplier, 1);
     UpgradeManager::ResetOfflineTime();
     Pay(total);
-    PostGameplayEvent(std::make_shared<RewardInteractionSchema>(EARNINGS_CONTEXT, ActionName(button), Clamp32(total)));
+    PostGameplayEvent(
+        std::make_shared<RewardInteractionSchema>(EARNINGS_CONTEXT, ActionName(button), Clamp32(total)));
     s_isShowing = false;
     Close(true);
 }

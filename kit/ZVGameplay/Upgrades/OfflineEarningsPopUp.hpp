@@ -1,7 +1,7 @@
 // The popup that pays offline earnings: the earnings per minute (rounded) times the whole minutes away.
 // Collect (or continue) pays the amount and closes; a double or triple pays two or three times the amount
-// once its ad was watched and then closes; a failed or skipped ad pays nothing and leaves the popup open. Needs the popup
-// base, the facade's wallet and the reward buttons.
+// once its ad was watched and then closes; a failed or skipped ad pays nothing and leaves the popup open.
+// Needs the popup base, the facade's wallet and the reward buttons.
 #pragma once
 
 #include "kit/ZVCore/UI/PopUpBase.hpp"

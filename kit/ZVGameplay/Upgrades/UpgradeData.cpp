@@ -38,7 +38,8 @@ UpgradeData UpgradeData::FromSettings(const UpgradeSettings& settings) {
         data.m_cost.quadratic = cost.quadratic;
         data.m_cost.initialValue = cost.initialValue;
         data.m_cost.increaseValue = cost.increaseValue;
-        data.m_cost.numberOfUpgradesUnaffordableBeforeFreeOffer = cost.numberOfUpgradesUnaffordableBeforeFreeOffer;
+        data.m_cost.numberOfUpgradesUnaffordableBeforeFreeOffer =
+            cost.numberOfUpgradesUnaffordableBeforeFreeOffer;
         data.m_cost.videoRewardAdLocation = cost.videoRewardAdLocation.value_or("");
         data.m_cost.adPersistsWhenIgnored = cost.adPersistsWhenIgnored;
         data.m_cost.gamesPlayedThisBootBeforeAdsOffered = cost.gamesPlayedThisBootBeforeAdsOffered;
@@ -84,10 +85,14 @@ std::int64_t UpgradeData::GetCost(int level) const {
     // Linear, in whole numbers: the step is the increase rounded half to even.
     const float step = std::nearbyint(m_cost.increaseValue);
     std::int64_t increase = 0;
-    if (std::isnan(step)) increase = 0;
-    else if (step >= 9.223372036854775807e18f) increase = COST_MAX;
-    else if (step <= -9.223372036854775807e18f) increase = std::numeric_limits<std::int64_t>::min();
-    else increase = static_cast<std::int64_t>(step);
+    if (std::isnan(step))
+        increase = 0;
+    else if (step >= 9.223372036854775807e18f)
+        increase = COST_MAX;
+    else if (step <= -9.223372036854775807e18f)
+        increase = std::numeric_limits<std::int64_t>::min();
+    else
+        increase = static_cast<std::int64_t>(step);
     std::int64_t product = 0;
     std::int64_t total = 0;
     if (__builtin_mul_overflow(increase, static_cast<std::int64_t>(level), &product))

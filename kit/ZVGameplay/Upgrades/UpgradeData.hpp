@@ -70,7 +70,9 @@ public:
     [[nodiscard]] int GetNumberOfUpgradesUnaffordableBeforeFreeOffer() const noexcept {
         return m_cost.numberOfUpgradesUnaffordableBeforeFreeOffer;
     }
-    [[nodiscard]] const std::string& GetRewardAdLocation() const noexcept { return m_cost.videoRewardAdLocation; }
+    [[nodiscard]] const std::string& GetRewardAdLocation() const noexcept {
+        return m_cost.videoRewardAdLocation;
+    }
     [[nodiscard]] bool GetAdPersists() const noexcept { return m_cost.adPersistsWhenIgnored; }
     [[nodiscard]] int GetGamesPlayedThisBootForVideoReward() const noexcept {
         return m_cost.gamesPlayedThisBootBeforeAdsOffered;

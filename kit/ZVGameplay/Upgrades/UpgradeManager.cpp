@@ -49,7 +49,8 @@ struct Registry {
 Registry& State() {
     static Registry registry;
     [[maybe_unused]] static const eng::ResetHookId hook = eng::StaticRegistry::Register(LOG_TAG, [] {
-        if (registry.pauseToken) ZVCore::CoreEvents::highPriorityOnApplicationPause.Unsubscribe(*registry.pauseToken);
+        if (registry.pauseToken)
+            ZVCore::CoreEvents::highPriorityOnApplicationPause.Unsubscribe(*registry.pauseToken);
         registry = Registry{};
     });
     return registry;
@@ -130,13 +131,16 @@ void UpgradeManager::Register(std::string_view name, UpgradeData data, int defau
     state.entries.emplace(entry->name, std::move(entry));
 }
 
-void UpgradeManager::RegisterOfflineEarnings(std::string_view name, std::shared_ptr<const UpgradeSettings> settings,
+void UpgradeManager::RegisterOfflineEarnings(std::string_view name,
+                                             std::shared_ptr<const UpgradeSettings> settings,
                                              std::shared_ptr<const VideoRewardButtonSettings> buttons,
                                              int defaultLevel) {
     Registry& state = State();
     state.offlineButtonSettings = std::move(buttons);
-    state.minTimeAway = settings ? WindowSeconds(settings->minTimeAway, MIN_TIME_AWAY, "minimum") : MIN_TIME_AWAY;
-    state.maxTimeAway = settings ? WindowSeconds(settings->maxTimeAway, MAX_TIME_AWAY, "maximum") : MAX_TIME_AWAY;
+    state.minTimeAway =
+        settings ? WindowSeconds(settings->minTimeAway, MIN_TIME_AWAY, "minimum") : MIN_TIME_AWAY;
+    state.maxTimeAway =
+        settings ? WindowSeconds(settings->maxTimeAway, MAX_TIME_AWAY, "maximum") : MAX_TIME_AWAY;
     state.hasOfflineEarnings = true;
     state.offlineEarningsKey = std::string(name);
     Register(name, std::move(settings), defaultLevel);
@@ -185,7 +189,8 @@ bool UpgradeManager::Upgrade(std::string_view name, bool videoReward) {
     const std::string upgraded = entry.name;
     UpgradeUpgraded.Raise(upgraded);
     PostGameplayEvent(std::make_shared<UpgradeProgressionSchema>(Lower(upgraded), entry.level));
-    if (videoReward) PostGameplayEvent(std::make_shared<RewardInteractionSchema>(Lower(upgraded), "ACCEPT", 0));
+    if (videoReward)
+        PostGameplayEvent(std::make_shared<RewardInteractionSchema>(Lower(upgraded), "ACCEPT", 0));
     state.lastUpgrade = upgraded;
     return true;
 }
@@ -197,8 +202,10 @@ void UpgradeManager::ResetOfflineTime() {
 void UpgradeManager::OnApplicationPause(bool paused) {
     const Registry& state = State();
     if (!state.hasOfflineEarnings || !state.initialised) return;
-    if (paused) ResetOfflineTime();
-    else CheckOfflineEarnings();
+    if (paused)
+        ResetOfflineTime();
+    else
+        CheckOfflineEarnings();
 }
 
 void UpgradeManager::CheckOfflineEarnings() {
@@ -215,7 +222,8 @@ void UpgradeManager::CheckOfflineEarnings() {
     }
     if (static_cast<float>(away) <= state.minTimeAway || OfflineEarningsPopUp::IsShowing()) return;
     const auto time = static_cast<std::int64_t>(std::min(static_cast<float>(away), state.maxTimeAway));
-    OfflineEarningsPopUp* popup = ZVCore::PopUpBase::ShowPopup<OfflineEarningsPopUp>(OFFLINE_POPUP_PATH, nullptr);
+    OfflineEarningsPopUp* popup =
+        ZVCore::PopUpBase::ShowPopup<OfflineEarningsPopUp>(OFFLINE_POPUP_PATH, nullptr);
     if (!popup) {
         eng::Log(eng::LogLevel::Error, LOG_TAG, std::string("no popup template at ") + OFFLINE_POPUP_PATH);
         return;
@@ -273,7 +281,8 @@ std::string UpgradeManager::GetValueFormatted(std::string_view name, int level) 
 std::string UpgradeManager::GetName(std::string_view name) {
     const Entry* entry = Find(name);
     if (!entry) return {};
-    return State().localised ? ZVCore::Zorvel::GetLocalisedText(entry->data.GetName()) : entry->data.GetName();
+    return State().localised ? ZVCore::Zorvel::GetLocalisedText(entry->data.GetName())
+                             : entry->data.GetName();
 }
 
 int UpgradeManager::GetOrder(std::string_view name) {

@@ -41,7 +41,8 @@ public:
     static void Register(std::string_view name, UpgradeData data, int defaultLevel = 0);
     // The window comes from the settings ("minTimeAway"/"maxTimeAway", ms, used in whole seconds); a
     // negative one is logged and the defaults are used.
-    static void RegisterOfflineEarnings(std::string_view name, std::shared_ptr<const UpgradeSettings> settings,
+    static void RegisterOfflineEarnings(std::string_view name,
+                                        std::shared_ptr<const UpgradeSettings> settings,
                                         std::shared_ptr<const VideoRewardButtonSettings> buttons,
                                         int defaultLevel = 0);
     static void RegisterOfflineEarnings(std::string_view name, UpgradeData data, int defaultLevel = 0);
@@ -69,7 +70,8 @@ public:
     [[nodiscard]] static std::int64_t GetCost(std::string_view name, int level = -1);
     // Capped by an internal cap.
     [[nodiscard]] static float GetValue(std::string_view name, int level = -1);
-    [[nodiscard]] static std::string GetCostFormatted(std::string_view name, int level, std::string_view format);
+    [[nodiscard]] static std::string GetCostFormatted(std::string_view name, int level,
+                                                      std::string_view format);
     // The uncapped value in the benefit format.
     [[nodiscard]] static std::string GetValueFormatted(std::string_view name, int level = -1);
     [[nodiscard]] static std::string GetName(std::string_view name);

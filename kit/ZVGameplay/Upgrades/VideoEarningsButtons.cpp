@@ -35,8 +35,9 @@ void VideoEarningsButtons::ButtonConfig::SetButtonInteractable(bool interactable
 }
 
 void VideoEarningsButtons::Config(std::int64_t amount, std::shared_ptr<const Settings> settings,
-                                  ClickCallback onButtonClicked, SuccessCallback onVideoSuccess, bool forceTriple,
-                                  FailCallback onAdFailed, float claimDelayOverrideSeconds) {
+                                  ClickCallback onButtonClicked, SuccessCallback onVideoSuccess,
+                                  bool forceTriple, FailCallback onAdFailed,
+                                  float claimDelayOverrideSeconds) {
     m_amount = amount;
     m_settings = std::move(settings);
     m_onButtonClicked = std::move(onButtonClicked);
@@ -48,9 +49,10 @@ void VideoEarningsButtons::Config(std::int64_t amount, std::shared_ptr<const Set
     const std::int64_t revealSeconds = m_settings ? m_settings->GetDoubleTripleButtonDelaySeconds() : 0;
     m_reveal = StartRoutine(Reveal(revealSeconds, forceTriple));
     // Collect's setting counts seconds, not milliseconds.
-    const double collectDelay = claimDelayOverrideSeconds > 0.0f
-                                    ? static_cast<double>(claimDelayOverrideSeconds)
-                                    : static_cast<double>(m_settings ? m_settings->GetCollectButtonDelaySeconds() : 0);
+    const double collectDelay =
+        claimDelayOverrideSeconds > 0.0f
+            ? static_cast<double>(claimDelayOverrideSeconds)
+            : static_cast<double>(m_settings ? m_settings->GetCollectButtonDelaySeconds() : 0);
     m_collectButton.SetActive(false);
     m_collectButtonDelay = StartRoutine(CollectDelay(collectDelay));
     m_collectButton.SetButtonText(Zorvel::GetLocalisedText(TEXT_COLLECT, {amount}));
@@ -92,7 +94,8 @@ void VideoEarningsButtons::OnButtonPressed(ButtonTypePressed button) {
     }
     const bool triple = button == ButtonTypePressed::TRIPLE;
     std::string location;
-    if (m_settings) location = (triple ? m_settings->adLocationTriple : m_settings->adLocationDouble).value_or("");
+    if (m_settings)
+        location = (triple ? m_settings->adLocationTriple : m_settings->adLocationDouble).value_or("");
     const eng::Handle<VideoEarningsButtons> self(*this);
     // A skipped ad answers neither handler: the buttons stay as they are and can be pressed again.
     Zorvel::ShowRewardAd(
@@ -118,7 +121,8 @@ void VideoEarningsButtons::OnRewardAdPressed(ButtonTypePressed button) {
 void VideoEarningsButtons::Finish() {
     const std::string type = EarningsType();
     if (m_rewardPressed != ButtonTypePressed::DOUBLE) Zorvel::IncrementAndSetInt(IGNORE_COUNT_KEY, 1, type);
-    if (m_videoRewardTryingToShow == ButtonTypePressed::TRIPLE && m_settings && m_settings->resetDoubleIgnoreCount)
+    if (m_videoRewardTryingToShow == ButtonTypePressed::TRIPLE && m_settings &&
+        m_settings->resetDoubleIgnoreCount)
         Zorvel::SetInt(IGNORE_COUNT_KEY, 0, type);
     const ButtonTypePressed pressed = m_rewardPressed;
     if (m_videoSuccess) m_videoSuccess(pressed, static_cast<int>(pressed));

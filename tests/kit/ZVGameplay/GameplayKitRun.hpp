@@ -11,11 +11,11 @@
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "kit/ZVAds/AdSystemRewardVideos.hpp"
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAds/AdsManager.hpp"
 #include "kit/ZVAds/AdsProviderBase.hpp"
 #include "kit/ZVAds/AdsProviderWaterfall.hpp"
-#include "kit/ZVAds/AdSystemRewardVideos.hpp"
 #include "kit/ZVAds/XPromoAdSource.hpp"
 #include "kit/ZVCore/Events/EventsQueue.hpp"
 #include "kit/ZVCore/Network/NetworkSettingsManager.hpp"
@@ -48,7 +48,8 @@ public:
     static constexpr double DT = 1.0 / 60.0;
     static constexpr std::int64_t EPOCH_MS = 1'700'000'000'000;
 
-    GameplayKitRun(eng::KeyValueStore& store, std::shared_ptr<Settings> document, std::int64_t epochMs = EPOCH_MS)
+    GameplayKitRun(eng::KeyValueStore& store, std::shared_ptr<Settings> document,
+                   std::int64_t epochMs = EPOCH_MS)
         : engine(Options(epochMs)), m_saveData(store) {
         EXPECT_TRUE(m_saveData.Initialise(&m_buckets));
         useStats.Initialise(&m_saveData);
@@ -63,8 +64,8 @@ public:
         });
         m_coreUI.Initialise(&ui);
         m_network.Initialise(&ui);
-        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, &m_queue, &useStats, nullptr, nullptr, &m_coreUI,
-                                                 &m_network, nullptr, nullptr, nullptr);
+        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, &m_queue, &useStats, nullptr, nullptr,
+                                                 &m_coreUI, &m_network, nullptr, nullptr, nullptr);
         m_source.document = document ? std::move(document) : std::make_shared<Settings>();
         m_settings.Initialise(&m_source);
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&m_settings);
@@ -86,18 +87,22 @@ public:
     // second when none is expected).
     void StartAds(bool expectLoaded = true) {
         Settings& document = Document();
-        document.adPlacementProviderWaterfall = std::make_shared<ZVGameSettings::GameSettings::AdPlacementProviderWaterfall>();
+        document.adPlacementProviderWaterfall =
+            std::make_shared<ZVGameSettings::GameSettings::AdPlacementProviderWaterfall>();
         document.adPlacementProviderWaterfall->reward = std::vector<std::string>{"Orvanta"};
         document.adSettingsOrvanta = std::make_shared<ZVGameSettings::GameSettings::AdSettingsOrvanta>();
         document.adSettingsOrvanta->appKeyAndroid = "test-app-key";
         eng::Object& interfaceObject = eng::Object::Create("AdsInterface");
         ZVAds::AdsInterface& adsInterface = interfaceObject.AddComponent<ZVAds::AdsInterface>();
-        ZVAds::AdsManager& ads = eng::Object::Create(ZVAds::AdsManager::OBJECT_NAME).AddComponent<ZVAds::AdsManager>();
+        ZVAds::AdsManager& ads =
+            eng::Object::Create(ZVAds::AdsManager::OBJECT_NAME).AddComponent<ZVAds::AdsManager>();
         ads.Initialise(&adsInterface, &adsInterface, &adsInterface, &adsInterface, &m_xPromo);
         ZVCore::Umbrella::InitialiseAdsUmbrella(&ads);
         m_ads = &ads;
-        if (expectLoaded) EXPECT_TRUE(RunUntil([this] { return RewardedReady(); }));
-        else RunFor(1.0);
+        if (expectLoaded)
+            EXPECT_TRUE(RunUntil([this] { return RewardedReady(); }));
+        else
+            RunFor(1.0);
     }
     [[nodiscard]] bool RewardedReady() const {
         return m_ads && m_ads->RewardVideos()->Waterfall() &&

@@ -28,8 +28,8 @@ using Pressed = VideoEarningsButtons::ButtonTypePressed;
 
 constexpr std::int64_t INT64_MAX_COST = std::numeric_limits<std::int64_t>::max();
 
-std::shared_ptr<UpgradeSettings> Curves(bool exponential, bool quadratic, std::int64_t costInitial, float costIncrease,
-                                        float valueInitial, float valueIncrease) {
+std::shared_ptr<UpgradeSettings> Curves(bool exponential, bool quadratic, std::int64_t costInitial,
+                                        float costIncrease, float valueInitial, float valueIncrease) {
     auto settings = std::make_shared<UpgradeSettings>();
     settings->cost = std::make_shared<UpgradeSettings::Cost>();
     settings->cost->exponential = exponential;
@@ -94,7 +94,8 @@ TEST(UpgradeCurvesTest, BuyingToTheCapFollowsTheCurvesAndFarPastItCostsSaturate)
             const int level = UpgradeManager::GetLevel("Upgrade.Test");
             const std::int64_t cost = UpgradeManager::GetCost("Upgrade.Test");
             EXPECT_EQ(cost, ExpectedCost(*c.settings->cost, level)) << "level " << level;
-            EXPECT_FLOAT_EQ(UpgradeManager::GetValue("Upgrade.Test"), ExpectedValue(*c.settings->value, level));
+            EXPECT_FLOAT_EQ(UpgradeManager::GetValue("Upgrade.Test"),
+                            ExpectedValue(*c.settings->value, level));
             ASSERT_TRUE(run.bank.Purchase(cost, {}, {}));
             ASSERT_TRUE(UpgradeManager::Upgrade("Upgrade.Test"));
             ASSERT_LE(++bought, 12);
@@ -164,7 +165,8 @@ TEST(UpgradeCurvesTest, LevelsSurviveARestartAndUpgradingRaisesTheEventAndTheLas
         GameplayKitRun run(store, nullptr);
         UpgradeManager::Register("Upgrade.Weapon", Curves(false, false, 10, 1.0f, 1.0f, 1.0f), 0);
         std::vector<std::string> heard;
-        UpgradeManager::UpgradeUpgraded.Subscribe([&heard](const std::string& name) { heard.push_back(name); });
+        UpgradeManager::UpgradeUpgraded.Subscribe(
+            [&heard](const std::string& name) { heard.push_back(name); });
         UpgradeManager::Upgrade("Upgrade.Weapon");
         UpgradeManager::Upgrade("Upgrade.Weapon", true);
         EXPECT_EQ(heard, (std::vector<std::string>{"Upgrade.Weapon", "Upgrade.Weapon"}));
@@ -191,7 +193,8 @@ void RegisterOfflinePopupTemplate() {
         eng::Object& root = eng::Object::Create("OfflineEarningsPopUp");
         OfflineEarningsPopUp& popup = root.AddComponent<OfflineEarningsPopUp>();
         popup.m_amountUI = eng::Object::Create("Amount", &root).AddComponent<eng::UIText>();
-        VideoEarningsButtons& buttons = eng::Object::Create("Buttons", &root).AddComponent<VideoEarningsButtons>();
+        VideoEarningsButtons& buttons =
+            eng::Object::Create("Buttons", &root).AddComponent<VideoEarningsButtons>();
         for (auto* config : {&buttons.m_collectButton, &buttons.m_doubleButton, &buttons.m_tripleButton}) {
             eng::Object& visual = eng::Object::Create("Button", &buttons.Owner());
             config->m_visual = visual;
@@ -233,12 +236,8 @@ TEST(OfflineEarningsTest, PaysPerWholeMinuteAwayUpToTheMaximumOnceAndNeverForACl
         std::int64_t awaySeconds;
         std::int64_t paid;
     } cases[] = {
-        {"no time away", 0, 0},
-        {"just under the minimum", 59, 0},
-        {"exactly the minimum", 60, 0},
-        {"a normal gap", 125, 20},
-        {"past the maximum", 3 * 3600, 1200},
-        {"clock set earlier", -3600, 0},
+        {"no time away", 0, 0},    {"just under the minimum", 59, 0},    {"exactly the minimum", 60, 0},
+        {"a normal gap", 125, 20}, {"past the maximum", 3 * 3600, 1200}, {"clock set earlier", -3600, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,9 +375,10 @@ TEST(VideoEarningsButtonsTest, TheIgnoreCountChoosesDoubleOrTripleAndAnOfflineAd
         config->m_visual = eng::Object::Create("Visual", &object);
     std::vector<std::pair<Pressed, int>> completed;
     auto config = [&] {
-        buttons.Config(50, settings, nullptr,
-                       [&completed](Pressed pressed, int multiplier) { completed.emplace_back(pressed, multiplier); },
-                       false, nullptr, 0.0f);
+        buttons.Config(
+            50, settings, nullptr,
+            [&completed](Pressed pressed, int multiplier) { completed.emplace_back(pressed, multiplier); },
+            false, nullptr, 0.0f);
         run.RunFor(1.1);
     };
     // Two collects in a row count two ignored double offers; then the triple shows.
@@ -389,7 +389,8 @@ TEST(VideoEarningsButtonsTest, TheIgnoreCountChoosesDoubleOrTripleAndAnOfflineAd
     }
     config();
     EXPECT_EQ(buttons.Offering(), Pressed::TRIPLE);
-    EXPECT_EQ(completed, (std::vector<std::pair<Pressed, int>>{{Pressed::COLLECT, 1}, {Pressed::COLLECT, 1}}));
+    EXPECT_EQ(completed,
+              (std::vector<std::pair<Pressed, int>>{{Pressed::COLLECT, 1}, {Pressed::COLLECT, 1}}));
     // A collect while the triple is offered resets the count (the settings ask for it).
     buttons.OnCollectPressed();
     EXPECT_EQ(ZVCore::Zorvel::GetInt(VideoEarningsButtons::IGNORE_COUNT_KEY, -1, "offline_earnings"), 0);
