@@ -1,5 +1,6 @@
 #include "content/battle/BattleChunk.hpp"
 
+#include "content/camera/CameraRig.hpp"
 #include "content/units/CavalryTemplates.hpp"
 #include "content/units/SoldierTemplates.hpp"
 #include "engine/core/Engine.hpp"
@@ -10,7 +11,6 @@
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/scenes/Template.hpp"
 #include "game/Flocking/FlockManager.hpp"
-#include "game/Gameplay/CameraController.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
@@ -112,7 +112,7 @@ void BuildBattleManagers() {
         teams->SetMaxHorizontalFormationWidth(7);
     }
     (void)LevelManager::Instance();
-    (void)CameraController::Instance();
+    BuildCameraRig();
 }
 
 void RegisterBattleChunkScene() {

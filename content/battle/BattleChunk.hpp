@@ -39,7 +39,7 @@ void ConfigureBattleWorld();
 // registers at its first frame).
 BattleChunkObjects BuildBattleChunk(const glm::vec3& origin = glm::vec3(0.0f));
 // Builds the scene's managers with the battle's tuning: flock manager, teams manager, level manager,
-// level unit manager (the unit templates), camera controller.
+// level unit manager (the unit templates), the camera rig with its controller.
 void BuildBattleManagers();
 // Registers the battle chunk as a scene builder by name (BATTLE_CHUNK_SCENE).
 void RegisterBattleChunkScene();

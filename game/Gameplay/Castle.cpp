@@ -1,7 +1,21 @@
 #include "game/Gameplay/Castle.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/timeline/TimelinePlayer.hpp"
 #include "game/Flocking/King.hpp"
+#include "game/Gameplay/CameraController.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+
+void Castle::OnCreate() {
+    m_levelToken = LevelManager::LevelInitialised.Subscribe([this](const GameRequests::Level&) {
+        if (CameraController* camera = CameraController::Instance())
+            camera->AddCastleTimelineToDirector(m_playableDirector.Get());
+    });
+}
+
+void Castle::OnDestroy() {
+    LevelManager::LevelInitialised.Unsubscribe(m_levelToken);
+}
 
 void Castle::SetupCastle(eng::Object* container) {
     if (m_castleKing) {

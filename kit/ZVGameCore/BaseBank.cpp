@@ -1,10 +1,10 @@
 #include "kit/ZVGameCore/BaseBank.hpp"
 
 #include "engine/core/Component.hpp"
+#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
-#include "kit/ZVGameCore/Schemas/BankTransactionSchema.hpp"
 #include "kit/ZVGameSettings/GameSettings/CoreSettings.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 

@@ -3,7 +3,7 @@
 // (save data, use statistics) and analytics areas, and eng_events.
 #pragma once
 
-#include "kit/ZVGameCore/Schemas/GameLevelProgressSchema.hpp"
+#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,6 @@
 
 namespace ZVAnalytics::Analytics {
 
-// Least form: filled in with analytics.
 class GameSettingsReceivedSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "game_settings_received";
@@ -16,8 +15,8 @@ public:
     // Milliseconds from the start of the settings wait.
     GameSettingsReceivedSchema(float gameSettingsDuration, std::int32_t gameBootCount)
         : ClosedSchema(EVENT_NAME) {
-        SetParameter("game_settings_duration", gameSettingsDuration);
-        SetParameter("game_boot_count", gameBootCount);
+        SetDictValue<AnalyticParameterTypes::GameSettingsDuration>(gameSettingsDuration);
+        SetDictValue<AnalyticParameterTypes::GameBootCount>(gameBootCount);
     }
 };
 

@@ -187,18 +187,23 @@ std::string WriteBattlePicture(GameRun& run, const std::string& path, const Pict
 
     renderer.BeginFrame(options.width, options.height, SKY);
     const float aspect = static_cast<float>(options.width) / static_cast<float>(std::max(1, options.height));
-    renderer.SetCamera(glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
-                       glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f));
+    const glm::vec3 focus = options.camera ? options.camera->focus : look;
+    if (options.camera) {
+        renderer.SetCamera(options.camera->view, options.camera->projection);
+    } else {
+        renderer.SetCamera(glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
+                           glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f));
+    }
     eng::DirectionalLight light;
     light.direction = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
     light.shadows = eng::ShadowMode::Hard;
-    light.shadowCentre = look;
+    light.shadowCentre = focus;
     light.shadowRadius = 30.0f;
     light.shadowStrength = 0.55f;
     renderer.SetLight(light);
 
     renderer.DrawMesh(eng::PrimitiveMesh::Plane,
-                      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(clash.x, ground, clash.z)),
+                      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(focus.x, ground, focus.z)),
                                  glm::vec3(400.0f, 1.0f, 400.0f)),
                       {GRASS});
     for (const Hips& h : hips)

@@ -6,9 +6,6 @@
 
 namespace ZVAudio::detail {
 
-inline constexpr std::string_view PLAYER_INTERACTION_EVENT = "player_interaction";
-inline constexpr std::string_view ACTION_TOGGLED = "TOGGLED";
-
 // "app_action_context" = context, "app_action_type" = "TOGGLED", "app_action_value" = 0 or 1.
 void SendToggledInteraction(std::string_view context, bool value);
 

@@ -8,14 +8,13 @@
 
 namespace ZVAnalytics::Analytics {
 
-// Least form: filled in with analytics.
 class PlayerNotificationResponseSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "game_push_session";
 
     // An empty id when the notification carried none.
     explicit PlayerNotificationResponseSchema(std::string messageID) : ClosedSchema(EVENT_NAME) {
-        SetParameter("app_action_context", std::move(messageID));
+        SetDictValue<AnalyticParameterTypes::AppActionContext>(std::move(messageID));
     }
 };
 

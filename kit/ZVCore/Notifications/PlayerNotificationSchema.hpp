@@ -8,7 +8,6 @@
 
 namespace ZVAnalytics::Analytics {
 
-// Least form: filled in with analytics.
 class PlayerNotificationSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "game_push_notifications";
@@ -17,8 +16,7 @@ public:
 
     // The answer goes out as the member's name in lower case.
     explicit PlayerNotificationSchema(PushNotificationAcceptance acceptance) : ClosedSchema(EVENT_NAME) {
-        SetParameter(
-            "app_action_context",
+        SetDictValue<AnalyticParameterTypes::AppActionContext>(
             std::string(acceptance == PushNotificationAcceptance::ACCEPTED ? "accepted" : "rejected"));
     }
 };

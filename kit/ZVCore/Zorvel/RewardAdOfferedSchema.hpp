@@ -1,5 +1,5 @@
 // The open analytics event that counts how often a rewarded ad was offered ("ad_reward_offered"). It sits
-// in the core because the static wrapper raises it. Needs the core's event base classes.
+// in the core because the static wrapper raises it. It carries no join id. Needs OpenSchema.
 #pragma once
 
 #include "kit/ZVCore/Umbrella/Schemas/OpenSchema.hpp"
@@ -8,20 +8,19 @@
 
 namespace ZVAnalytics::Analytics {
 
-// Least form: filled in with analytics.
 class RewardAdOfferedSchema : public OpenSchema {
 public:
     static constexpr const char* EVENT_NAME = "ad_reward_offered";
-    static constexpr const char* OFFERED_COUNT_KEY = "app_ad_value";
 
     RewardAdOfferedSchema() : OpenSchema(EVENT_NAME) {}
 
-    // 0 until set.
+    [[nodiscard]] bool RequiresJoinKey() const override { return false; }
+
+    // "app_ad_value"; 0 until set.
     [[nodiscard]] std::int32_t GetOfferedCount() const {
-        const ZVCore::Value* count = GetParameters().Find(OFFERED_COUNT_KEY);
-        return count != nullptr && count->IsNumber() ? count->ToInt() : 0;
+        return GetDictValue<AnalyticParameterTypes::AppAdValue, std::int32_t>();
     }
-    void SetOfferedCount(std::int32_t count) { SetParameter(OFFERED_COUNT_KEY, count); }
+    void SetOfferedCount(std::int32_t count) { SetDictValue<AnalyticParameterTypes::AppAdValue>(count); }
 };
 
 } // namespace ZVAnalytics::Analytics

@@ -1,36 +1,42 @@
 #include "kit/ZVServer/Player/PlayerCreatedSchema.hpp"
 
 #include "engine/device/DeviceProfile.hpp"
+#include "engine/sdk/InstallAttribution.hpp"
 
 #include <cmath>
 
 namespace ZVAnalytics::Analytics {
+
+namespace P = AnalyticParameterTypes;
 
 PlayerCreatedSchema::PlayerCreatedSchema(const std::optional<std::string>& countryCode,
                                          const std::optional<std::vector<std::string>>& /*segmentIDs*/,
                                          bool reinstall)
     : ClosedSchema(EVENT_NAME) {
     const eng::DeviceProfile device = eng::Device::Profile();
-    SetParameter("game_device_platform", "android");
-    SetParameter("game_device_model", device.model);
-    SetParameter("game_device_os",
-                 device.osVersion.empty() ? device.osName : device.osName + " " + device.osVersion);
-    SetParameter("game_device_screen_dpi", device.dpi);
-    SetParameter("game_device_screen_height", device.screenHeight);
-    SetParameter("game_device_screen_width", device.screenWidth);
-    SetParameter("game_device_system_memory", device.systemMemoryMB);
-    SetParameter("game_device_processor_type", device.processorType);
-    SetParameter("game_reinstall", reinstall);
-    if (countryCode && !countryCode->empty()) SetParameter("game_device_country", *countryCode);
+    SetDictValue<P::GameDevicePlatform>(std::string("android"));
+    SetDictValue<P::GameDeviceModel>(device.model);
+    SetDictValue<P::GameDeviceOS>(device.osVersion.empty() ? device.osName
+                                                           : device.osName + " " + device.osVersion);
+    SetDictValue<P::GameDeviceScreenDpi>(static_cast<float>(device.dpi));
+    SetDictValue<P::GameDeviceScreenHeight>(static_cast<std::int32_t>(device.screenHeight));
+    SetDictValue<P::GameDeviceScreenWidth>(static_cast<std::int32_t>(device.screenWidth));
+    SetDictValue<P::GameDeviceSystemMemory>(static_cast<std::int32_t>(device.systemMemoryMB));
+    SetDictValue<P::GameDeviceProcessorType>(device.processorType);
+    SetDictValue<P::GameReinstall>(reinstall);
+    SetTextIfSet<P::GameDeviceCountry>(countryCode);
     const float width = static_cast<float>(device.screenWidth);
     const float height = static_cast<float>(device.screenHeight);
-    const float diagonal = device.dpi > 0.0f ? std::sqrt(width * width + height * height) / device.dpi : 0.0f;
-    SetParameter("game_device_screen_size", diagonal);
-    SetParameter("game_device_type", diagonal > TABLET_DIAGONAL_INCHES ? "TABLET" : "MOBILE");
+    const float dpi = static_cast<float>(device.dpi);
+    const float diagonal = dpi > 0.0f ? std::sqrt(width * width + height * height) / dpi : 0.0f;
+    SetDictValue<P::GameDeviceScreenSize>(diagonal);
+    SetDictValue<P::GameDeviceType>(std::string(diagonal > TABLET_DIAGONAL_INCHES ? "TABLET" : "MOBILE"));
+    if (std::string attributionId = eng::sdk::InstallAttribution::GetDeviceId(); !attributionId.empty())
+        SetDictValue<P::GameAttrivoID>(std::move(attributionId));
 }
 
 AdvertisingIDSchema::AdvertisingIDSchema(const std::string& hashedAdvertisingID) : ClosedSchema(EVENT_NAME) {
-    SetParameter("game_advertiser_id", hashedAdvertisingID);
+    SetDictValue<P::GameAdvertiserID>(hashedAdvertisingID);
 }
 
 } // namespace ZVAnalytics::Analytics

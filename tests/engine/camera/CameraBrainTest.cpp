@@ -59,7 +59,9 @@ TEST_F(CameraBrainTest, FollowOffsetAndLookAtPlaceTheCameraAndADestroyedTargetHo
     ExpectFinite(m_brain->OutputPose());
     EXPECT_NEAR(glm::length(m_brain->OutputPose().position - before.position), 0.0f, 1e-5f);
 
-    // A look-at target on the camera itself gives no direction: the rotation is held.
+    // A look-at target on the camera itself gives no direction: the rotation is held. (Without the follow
+    // component: with one, a camera with no follow target follows what it looks at.)
+    Destroy(&follow);
     Object& onTop = Object::Create("OnTop");
     onTop.GetTransform().SetPosition(camera.GetTransform().Position());
     camera.SetFollow(nullptr);

@@ -113,7 +113,11 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
     EXPECT_TRUE(GameRun::Level()->GetActiveCastle()->CastleKing());
 
     int levelCompleted = 0;
+    int stagesStarted = 0;
+    int fightsFought = 0;
     const auto token = ZVGameCore::GameCoreEvents::LevelCompleted.Subscribe([&] { ++levelCompleted; });
+    const auto startedToken =
+        ZVGameCore::GameCoreEvents::GameStageStarted.Subscribe([&] { ++stagesStarted; });
     int stagesWon = 0;
     PhysicsSnapshot levelEnd;
     for (int fights = 0; fights < 8 && stagesWon < 3; ++fights) {
@@ -124,6 +128,7 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
         const int stage = GameProgressManager::CurrentStage();
         LevelCompleteScreen* over = Fight(run);
         ASSERT_TRUE(over) << "stage " << stage << " never ended";
+        ++fightsFought;
         const PhysicsSnapshot stageEnd = PhysicsSnapshot::Take(false);
         const LevelCompleteStatus status = over->Status();
         // The first level's battles last seconds, not minutes.
@@ -147,6 +152,9 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
             << "after stage " << stage;
     }
     ASSERT_EQ(stagesWon, 3);
+    // One stage start per battle, though the game screen also shows between stages.
+    EXPECT_EQ(stagesStarted, fightsFought);
+    ZVGameCore::GameCoreEvents::GameStageStarted.Unsubscribe(startedToken);
     EXPECT_EQ(GameProgressManager::CurrentLevel(), 1);
     EXPECT_GE(levelCompleted, 1);
     ASSERT_TRUE(
@@ -316,6 +324,19 @@ TEST_F(GameFlowTest, ABadLevelAnswerLeavesTheOfflineLevelsInPlay) {
     EXPECT_TRUE(log.Contains("no playable level", eng::LogLevel::Error));
     EXPECT_EQ(GameRun::Level()->LevelCount(), 20);
     EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_01");
+
+    // An empty level order names no level either; once the cached answer is stale the request goes out.
+    log.Clear();
+    backend->Script(
+        "GET", "dravolk/levels",
+        eng::test::TestBackendReply::Resources(R"({"hits": {}, "order": [], "helper_objects": {"o":
+                        {"object_type": "level_order", "object_id": "o", "ordered_level_ids": []}}})"));
+    run.RunUntil([] { return false; }, 6.0);
+    GameRun::Level()->FetchLevels();
+    ASSERT_TRUE(run.RunUntil([&] { return backend->Calls("GET", "dravolk/levels").size() >= 2; }));
+    run.RunUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(log.Contains("no playable level", eng::LogLevel::Error));
+    EXPECT_EQ(GameRun::Level()->LevelCount(), 20);
 }
 
 TEST_F(GameFlowTest, AnUnknownThemeUsesTheFirstThemeAndAMissingCastleIsLogged) {

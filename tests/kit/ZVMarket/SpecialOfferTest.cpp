@@ -1,9 +1,13 @@
 #include "kit/ZVMarket/Market/SpecialOfferManager.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/render/Image.hpp"
+#include "engine/storage/Files.hpp"
 #include "engine/time/Time.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
+#include "kit/ZVMarket/Market/MarketDelegate.hpp"
 #include "tests/kit/ZVServer/Requests/KitServerRun.hpp"
+#include "tests/support/TestHttpServer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,34 @@ TEST_F(SpecialOfferTest, AnEmptyOrRepeatedListKeepsEachOfferOnceAndOfflineNothin
     EXPECT_EQ(m_offers.FindValidSpecialOfferAtLocation("home"), nullptr);
     // Without a popup template nothing can show.
     EXPECT_FALSE(m_offers.TryShowSpecialOfferAtLocation("home", true));
+}
+
+TEST_F(SpecialOfferTest, AnOfferWithAnImageShowsOnceItsImageArrived) {
+    auto server = eng::test::TestHttpServer::StartPlain();
+    ASSERT_NE(server, nullptr);
+    eng::Image image;
+    image.width = 1;
+    image.height = 1;
+    image.rgba = {255, 0, 0, 255};
+    const std::string path = (m_folder.Path() / "offer.png").string();
+    ASSERT_TRUE(eng::SavePng(image, path));
+    server->Reply("GET", "/offers/a.png",
+                  eng::test::TestHttpReply::Text(eng::Files::ReadText(path).value_or("")));
+    server->Reply("GET", "/offers/missing.png", eng::test::TestHttpReply::Text("", 404));
+    struct Images final : Market::MarketDelegate {
+        const eng::Template* GetSpecialOfferPrefab() override { return nullptr; }
+        std::string GetSpecialOfferImageBaseURL() override { return base; }
+        std::string base;
+    } images;
+    images.base = server->Url("/offers/");
+    m_offers.Initialise(nullptr, nullptr, &images);
+    m_offers.SetSpecialOffers(
+        {MakeOffer("broken", Hashtable{{"image_url", "missing.png"}, {"triggers", ArrayList{LONG_AGO}}}),
+         MakeOffer("pictured", Hashtable{{"image_url", "a.png"}, {"triggers", ArrayList{LONG_AGO}}})});
+    EXPECT_EQ(m_offers.FindValidSpecialOfferAtLocation("home"), nullptr);
+    ASSERT_TRUE(m_run.RunUntil([&] { return m_offers.FindValidSpecialOfferAtLocation("home") != nullptr; }));
+    // The failed download leaves its offer out; the other one shows.
+    EXPECT_EQ(m_offers.FindValidSpecialOfferAtLocation("home")->objectID, "pictured");
 }
 
 } // namespace

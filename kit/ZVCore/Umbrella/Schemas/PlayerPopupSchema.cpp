@@ -2,28 +2,35 @@
 
 namespace ZVAnalytics::Analytics {
 
+namespace P = AnalyticParameterTypes;
+
 PlayerPopupSchema::PlayerPopupSchema(const std::string& popupType) : OpenSchema(EVENT_NAME) {
     if (!popupType.empty()) SetPopupType(popupType);
 }
 
 void PlayerPopupSchema::SetPopupType(const std::string& popupType) {
-    SetParameter("app_action_type", popupType);
+    SetDictValue<P::AppActionType>(popupType);
 }
 
 void PlayerPopupSchema::SetCloseType(const std::string& closeType) {
-    SetParameter("app_action_context", closeType);
+    SetDictValue<P::AppActionContext>(closeType);
 }
 
 bool PlayerPopupSchema::HasSetCloseType() const {
-    return !GetTextParameter("app_action_context").empty();
+    return !GetDictValue<P::AppActionContext, std::string>().empty();
 }
 
 void PlayerPopupSchema::SetValue(std::int32_t value) {
-    SetParameter("app_action_value", value);
+    SetDictValue<P::AppActionValue>(value);
 }
 
 void PlayerPopupSchema::SetAppActionID(const std::string& actionId) {
-    SetParameter("app_action_id", actionId);
+    SetDictValue<P::AppActionID>(actionId);
+}
+
+std::optional<std::string> PlayerPopupSchema::GetUniqueKeyForJoin() const {
+    if (!GetParameters().ContainsKey(P::AppActionType::Name())) return std::nullopt;
+    return GetDictValue<P::AppActionType, std::string>();
 }
 
 } // namespace ZVAnalytics::Analytics

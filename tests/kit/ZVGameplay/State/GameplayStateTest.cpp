@@ -216,6 +216,30 @@ TEST_F(GameplayStateTest, TheAccessorIndexPersistsUnderItsKey) {
     EXPECT_EQ(numbers->GetList(), (std::vector<int>{6, 7, 8}));
 }
 
+class BucketNumbers final : public Accessor<BucketNumbers, int> {
+protected:
+    std::string SetIndexSaveKey() override {
+        return std::string(BucketGameplaySubmodule::PRIZE_BOX_CURRENT_INDEX);
+    }
+    bool UseBuckets() override { return true; }
+};
+
+TEST(AccessorBucketsTest, AnAccessorAskingForBucketsKeepsItsIndexInSaveData) {
+    eng::KeyValueStore store;
+    {
+        ZVGameCore::test::GameCoreRun run(store);
+        BucketNumbers* numbers = BucketNumbers::Instance();
+        ASSERT_NE(numbers, nullptr);
+        numbers->SetList({1, 2, 3});
+        numbers->SetIndex(2);
+        EXPECT_EQ(run.Core().GetInt(BucketGameplaySubmodule::PRIZE_BOX_CURRENT_INDEX, -1), 2);
+    }
+    ZVGameCore::test::GameCoreRun run(store);
+    BucketNumbers* numbers = BucketNumbers::Instance();
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->GetIndex(0), 2);
+}
+
 TEST(GameProgressFacadeTest, TheFacadeForwardsToTheProgressManager) {
     eng::KeyValueStore store;
     ZVGameCore::test::GameCoreRun run(store);
