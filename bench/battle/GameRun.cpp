@@ -69,7 +69,9 @@ std::string_view GameRun::Kind() {
     return "game battle";
 }
 
-GameRun::GameRun(const GameRunSpec& spec) : m_impl(std::make_unique<Impl>(spec)) {}
+GameRun::GameRun(const GameRunSpec& spec) : m_impl(std::make_unique<Impl>(spec)) {
+    if (!spec.savings) World().SetRagdollSavings(eng::RagdollSavings{});
+}
 GameRun::~GameRun() = default;
 
 void GameRun::Start() {

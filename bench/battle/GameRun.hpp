@@ -22,6 +22,8 @@ struct GameRunSpec {
     int archers = 2;
     int cavalry = 1;
     std::uint64_t seed = 1;
+    // Off: the same battle with the physics savings undone (every corpse stays an ordinary body).
+    bool savings = true;
 };
 
 // How the snapshot draws a body: whose it is and whether it still fights.

@@ -48,11 +48,20 @@ eng::SolverSettings BattleSolverSettings() {
     return settings;
 }
 
+eng::RagdollSavings BattleRagdollSavings() {
+    eng::RagdollSavings settings;
+    settings.pinnedIgnorePinned = true;
+    settings.corpsesIgnoreCorpses = true;
+    settings.settle = true;
+    return settings;
+}
+
 void ConfigureBattleWorld() {
     eng::PhysicsWorld* world = eng::PhysicsWorld::Find();
     if (!world && eng::Engine::Current()) world = &eng::PhysicsWorld::Get();
     if (!world) return;
     world->SetSolver(BattleSolverSettings());
+    world->SetRagdollSavings(BattleRagdollSavings());
     // A corpse's hips and trunk no longer trip the living: they lie on the dead layer, which meets the
     // floor and the other dead only.
     world->SetLayerCollision(eng::Layers::RAGDOLL, eng::Layers::RAGDOLL_DEAD, false);
