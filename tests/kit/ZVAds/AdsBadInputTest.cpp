@@ -126,7 +126,8 @@ TEST_F(AdsBadInputTest, AnOddSettingsDocumentGivesAnsweredCallersAndNoCrash) {
     std::vector<ZVCore::AdVideoResult> results;
     for (int i = 0; i < 3; ++i) {
         ZVCore::Umbrella::Ads()->ShowInterstitialAd("before_results", [&] { ++interstitials; });
-        ZVCore::Umbrella::Ads()->ShowRewardAd("double_coins", [&](ZVCore::AdVideoResult r) { results.push_back(r); });
+        ZVCore::Umbrella::Ads()->ShowRewardAd("double_coins",
+                                              [&](ZVCore::AdVideoResult r) { results.push_back(r); });
         RunFor(3.0);
     }
     EXPECT_EQ(interstitials, 3);
