@@ -54,9 +54,6 @@ float Clamp01(float value) {
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
 }
 
-// Timeline 1's event that deletes the previous stage's soldiers.
-constexpr int DELETE_PREVIOUS_SOLDIERS_ORDER = 3;
-
 } // namespace
 
 CameraController::CameraController() = default;
