@@ -104,7 +104,7 @@ eng::Engine& GameRun::GetEngine() {
 
 // The soldier's pawn up the parents, or beside them (the ragdoll stands next to the pawn under one root);
 // a horse takes its rider's side.
-std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) const {
+std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) {
     const auto pawnAt = [](const eng::Object& node) -> const FlockAgentPawn* {
         if (const FlockAgentPawn* pawn = node.GetComponent<FlockAgentPawn>()) return pawn;
         for (const eng::Object* child : node.Children()) {

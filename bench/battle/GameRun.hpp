@@ -57,8 +57,8 @@ public:
     // Start, when every unit has its battle bodies.
     [[nodiscard]] BareExtras Extras() const;
 
-    // The soldier a scene object belongs to, if any.
-    [[nodiscard]] std::optional<SoldierLook> LookOf(const eng::Object& object) const;
+    // The soldier a scene object belongs to, if any (in whatever scene is loaded).
+    [[nodiscard]] static std::optional<SoldierLook> LookOf(const eng::Object& object);
 
 private:
     struct Impl;

@@ -39,7 +39,7 @@ struct Placement {
 };
 
 constexpr Placement PLACEMENTS[CameraDirector::CAMERA_TYPE_COUNT] = {
-    {"CastleCamera", {0.0f, 6.0f, 60.0f}, 50.0f, 10},
+    {"CastleCamera", {0.0f, 6.0f, 60.0f}, 25.0f, 10},
     {"CastleKingCamera", {0.0f, 4.0f, 70.0f}, 40.0f, 10},
     // Beside and behind the friendly army, looking at it; the idle view when nothing else plays.
     {"IdleOnFriendlyCamera", {5.0f, 7.0f, -24.0f}, 50.0f, 20},
@@ -57,6 +57,8 @@ constexpr Placement PLACEMENTS[CameraDirector::CAMERA_TYPE_COUNT] = {
 constexpr glm::vec3 ZOOM_FOLLOW_OFFSET{2.0f, 3.0f, 6.0f};
 constexpr glm::vec3 KING_FOLLOW_OFFSET{2.0f, 1.5f, -7.0f};
 constexpr glm::vec3 ZOOM_UPGRADE_FOLLOW_OFFSET{1.2f, 1.6f, 3.5f};
+// Behind and above the flying king, on the army's side of the castle.
+constexpr glm::vec3 KING_FLIGHT_OFFSET{6.0f, 4.0f, -14.0f};
 constexpr glm::vec3 ARMY_PREVIEW_NORMAL_OFFSET{0.0f, 7.0f, -13.0f};
 constexpr glm::vec3 ARMY_PREVIEW_WIDE_OFFSET{0.0f, 11.0f, -20.0f};
 
@@ -133,7 +135,7 @@ CameraRigObjects BuildCameraRig(const glm::vec3& stage0) {
     camera(CameraType::BATTLE_CAMERA)->GetTransform().LookAt(stage0);
     camera(CameraType::BATTLE_CAMERA)->SetLookAt(rig.centreBattle);
     // The castle camera looks down the level towards the castle as it rides the dolly.
-    camera(CameraType::CASTLE_CAMERA)->GetTransform().SetLocalEulerAngles({12.0f, 0.0f, 0.0f});
+    camera(CameraType::CASTLE_CAMERA)->GetTransform().SetLocalEulerAngles({4.0f, 0.0f, 0.0f});
     camera(CameraType::CASTLE_CAMERA)->SetDollyPath(rig.castleDolly);
     AddFollow(*camera(CameraType::CASTLE_KING_CAMERA), KING_FOLLOW_OFFSET);
     AddFollow(*camera(CameraType::BATTLE_ZOOM_CAMERA), ZOOM_FOLLOW_OFFSET);
@@ -219,8 +221,15 @@ eng::TimelinePlayer& BuildCastleEndTimeline(eng::Object& castleObject) {
     const CameraController* controller = CameraController::ExistingInstance();
     const CameraDirector* director = controller ? controller->GetCameraDirector() : nullptr;
     eng::VirtualCamera* castleCamera = director ? director->GetCamera(CameraType::CASTLE_CAMERA) : nullptr;
-    eng::VirtualCamera* kingCamera = director ? director->GetCamera(CameraType::CASTLE_KING_CAMERA) : nullptr;
     TimelineEventHandler* events = eng::Object::FindFirstOfType<TimelineEventHandler>();
+    // The castle's own camera for the king's flight: the castle points it at the king's body once he is
+    // placed, and it follows him with this offset.
+    eng::Object& flight = eng::Object::Create("KingFlightCamera", &castleObject);
+    flight.GetTransform().SetLocalPosition(KING_FLIGHT_OFFSET);
+    eng::VirtualCamera* kingCamera = &flight.AddComponent<eng::VirtualCamera>();
+    kingCamera->SetPriority(0);
+    kingCamera->SetFieldOfView(45.0f);
+    AddFollow(*kingCamera, KING_FLIGHT_OFFSET);
     auto asset = std::make_shared<eng::TimelineAsset>("CastleEnd");
     asset->AddTrack<ScriptControlTrack>("Events")
         .AddEvent(CASTLE_END_RUN_TIME, 0.1, ScriptControlBehaviour::RUN_TO_CASTLE_ORDER)

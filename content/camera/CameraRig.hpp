@@ -61,9 +61,9 @@ struct CameraRigObjects {
 CameraRigObjects BuildCameraRig(const glm::vec3& stage0 = glm::vec3(0.0f));
 
 // The castle-end cut-scene on the castle's object: the castle camera rides the dolly in towards the
-// castle while the friendly army is sent to it (event 0), then the king's camera follows the king as he
-// is launched (event 1). Shots use the camera controller's rig and the events go to the scene's timeline
-// event handler (without a rig the events still play, with no shots).
+// castle while the friendly army is sent to it (event 0), then the castle's own camera follows the king as
+// he is launched (event 1). Shots use the camera controller's rig and the castle's camera; the events go
+// to the scene's timeline event handler.
 eng::TimelinePlayer& BuildCastleEndTimeline(eng::Object& castleObject);
 
 } // namespace content

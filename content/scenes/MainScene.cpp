@@ -5,6 +5,7 @@
 #include "content/scenes/Scenes.hpp"
 
 #include "content/battle/BattleChunk.hpp"
+#include "content/effects/EffectTemplates.hpp"
 #include "content/levels/LevelScenes.hpp"
 #include "content/units/WeaponTemplates.hpp"
 #include "engine/core/Log.hpp"
@@ -36,7 +37,8 @@ void BuildMainScene() {
     cover.AddComponent<eng::UIImage>().SetColour({0.20f, 0.33f, 0.22f, 1.0f});
 
     eng::Object& gameObject = eng::Object::Create("GameManager");
-    gameObject.AddComponent<GameManager>().m_canvas = canvas;
+    GameManager& game = gameObject.AddComponent<GameManager>();
+    game.m_canvas = canvas;
     (void)UI::ScreenManager::Instance();
     (void)InterstitialManager::Instance();
 
@@ -57,6 +59,7 @@ void BuildMainScene() {
         eng::Log(eng::LogLevel::Error, "MainScene", "offline level data: " + error);
     }
     BuildBattleManagers();
+    AddBattleEffects(game);
 }
 
 } // namespace content

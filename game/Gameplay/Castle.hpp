@@ -1,7 +1,7 @@
 // The enemy castle at the end of a level: the king's template and spawn node, the castle's centre (the
 // army runs there) and its castle-end cut-scene. Placed by the level manager into the end chunk's castle
-// container. When the level is in place it hands its cut-scene to the camera director. Needs engine
-// templates and the camera controller.
+// container. When the level is in place it hands its cut-scene to the camera director and points its own
+// camera (if it has one) at the king's body. Needs engine templates and the camera controller.
 #pragma once
 
 #include "engine/core/Component.hpp"

@@ -34,5 +34,7 @@ bool RunToMidBattle(GameRun& run, double maxSeconds = 40.0);
 // Draws the battle as it stands and writes it to `path`. Empty on success, else what went wrong.
 [[nodiscard]] std::string WriteBattlePicture(GameRun& run, const std::string& path,
                                              const PictureOptions& options = {});
+// The same for whatever scene the current engine holds (a whole level of the game, say).
+[[nodiscard]] std::string WriteScenePicture(const std::string& path, const PictureOptions& options = {});
 
 } // namespace bench

@@ -163,6 +163,11 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
     EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
     EXPECT_EQ(GameProgressManager::CurrentStage(), 0);
     EXPECT_EQ(levelEnd.Leftovers(), "bodies 0, joints 0, triggers 0, riders 0") << "after level 1";
+    // The next battle replaces the start screen; no covered game screen is left below it.
+    GameRun::Current<StartScreen>()->StartGame();
+    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
+    EXPECT_TRUE(GameRun::Current<GameScreen>());
     ZVGameCore::GameCoreEvents::LevelCompleted.Unsubscribe(token);
 }
 
@@ -309,6 +314,24 @@ TEST_F(GameFlowTest, AWonLevelAdvancesOnceAlsoWhenTheAppIsKilledDuringTheFightOv
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         run.Kill();
     }
+    eng::Resources::Reset();
+}
+
+TEST_F(GameFlowTest, CavalryAndTheirDismountedRidersGoWithTheirStage) {
+    eng::Resources::SetOverride(game::test::LEVELS_ASSET, WithFirstStage(R"([
+        {"unit_template_id": "ut_rider", "health": 30, "strength": 4, "slot_1_weapon_id": "wt_club"},
+        {"unit_template_id": "ut_rider", "health": 30, "strength": 4, "slot_1_weapon_id": "wt_club"},
+        {"unit_template_id": "ut_archer", "health": 20, "strength": 4}])"));
+    GameRun run(folder.Path(), nullptr);
+    ASSERT_TRUE(BootToStartScreen(run));
+    EXPECT_EQ(eng::Object::FindAllOfType<Cavalry>(true).size(), 2u);
+    LevelCompleteScreen* over = Fight(run);
+    ASSERT_TRUE(over);
+    const PhysicsSnapshot stageEnd = PhysicsSnapshot::Take(false);
+    over->OnCollectPressed();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(stageEnd.Leftovers(), "bodies 0, joints 0, triggers 0, riders 0");
     eng::Resources::Reset();
 }
 

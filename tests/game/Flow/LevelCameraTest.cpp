@@ -90,13 +90,15 @@ TEST_F(LevelCameraTest, EveryTimelineEventFiresOnceInOrderAndTheTimeScaleEndsAtO
             << "stage " << stage;
         EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
         if (last) {
-            // The cut-scene launched the king and ends on his camera.
+            // The cut-scene launched the king and ends on the castle's camera following his body.
             Castle* castle = GameRun::Level()->GetActiveCastle();
             ASSERT_TRUE(castle && castle->CastleKing());
             EXPECT_TRUE(castle->CastleKing()->IsLaunched());
-            EXPECT_EQ(
-                eng::CameraBrain::Main()->LiveCamera(),
-                CameraController::Instance()->GetCameraDirector()->GetCamera(CameraType::CASTLE_KING_CAMERA));
+            const eng::VirtualCamera* live = eng::CameraBrain::Main()->LiveCamera();
+            ASSERT_TRUE(live);
+            EXPECT_TRUE(live->Owner().IsChildOf(castle->Owner()));
+            ASSERT_TRUE(live->LookAt());
+            EXPECT_TRUE(live->LookAt()->IsChildOf(castle->CastleKing()->Owner()));
             break;
         }
         over->OnCollectPressed();
