@@ -1,4 +1,7 @@
 #include "kit/ZVGameplay/Scenario/Spline.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/render/LineRenderer.hpp"
+#include "kit/ZVGameplay/Scenario/Drawers.hpp"
 #include "kit/ZVGameplay/Scenario/PatternMovement.hpp"
 
 #include "engine/core/Engine.hpp"
@@ -143,6 +146,30 @@ TEST_F(SplineTest, APatternPlaysItsMovementsInTurnAndCarriesTheOvershoot) {
     engine.RunFrames(100, 0.01);
     EXPECT_EQ(pattern.Current(), 0);
     EXPECT_NEAR(object.GetTransform().LocalPosition().x, 2.0f, 0.1f);
+}
+
+TEST_F(SplineTest, DrawersFillTheirLines) {
+    Spline& spline = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    auto& drawer = spline.Owner().AddComponent<ZVGameplay::SplineDrawer>();
+    drawer.m_spline = &spline;
+    drawer.m_accuracy = 10.0f;
+    eng::Object& patterned = eng::Object::Create("Patterned");
+    PatternMovement& move = patterned.AddComponent<PatternMovement>();
+    move.m_type = PatternMovement::TYPE::POSITION;
+    move.m_end = {0, 5, 0};
+    patterned.AddComponent<PatternMovement>().m_type = PatternMovement::TYPE::SCALE;
+    patterned.AddComponent<ZVGameplay::PatternDrawer>();
+    auto& orphan = eng::Object::Create("Orphan").AddComponent<ZVGameplay::SplineDrawer>();
+    eng::LogCapture log;
+    engine.RunFrame(0.01);
+    ASSERT_TRUE(drawer.LineRender());
+    EXPECT_EQ(drawer.LineRender()->PositionCount(), 11);
+    EXPECT_EQ(drawer.LineRender()->Positions().back(), glm::vec3(3, 0, 0));
+    const auto lines = patterned.GetComponentsInChildren<eng::LineRenderer>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->Positions(), (std::vector<glm::vec3>{{0, 0, 0}, {0, 5, 0}}));
+    EXPECT_EQ(orphan.LineRender(), nullptr);
+    EXPECT_TRUE(log.Contains("Spline is null", eng::LogLevel::Error));
 }
 
 } // namespace
