@@ -7,7 +7,13 @@
 // costs and the simulated-to-wall time ratio.
 //
 //   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
-//                [--iterations N] [--friction-caching on|off] [--ragdolls-only]
+//                [--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings]
+//                [--seed-check N]
+//
+// The bare world is the naive form: the game's bodies, joints, layer rules and solver settings with none
+// of the game world's physics savings (corpses that ignore each other and settle). --no-savings runs the
+// game's side without them too; --seed-check N plays seeds S..S+N-1 to the end with and without the
+// savings (game side only) and compares the friendly win rate and the battle length.
 //
 // --quick is one short round (a few seconds, for CI smoke runs); --png also writes a mid-battle picture;
 // --game-only runs just the game's side (for profiling it); --iterations and --friction-caching try other
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +43,12 @@ constexpr int SOLDIERS = 30;
 constexpr int ARCHERS = 2;
 constexpr int CAVALRY = 1;
 // The aims the figures are read against.
-constexpr double AIM_RATIO = 1.3;
+constexpr double AIM_RATIO = 0.6;
 constexpr double AIM_SPEED = 4.0;
+// The load timeline prints one line per this much simulated time.
+constexpr double TIMELINE_STEP = 5.0;
+// The seed check's tolerance between the runs with and without the savings.
+constexpr double SEED_CHECK_TOLERANCE = 0.10;
 
 struct Options {
     bool quick = false;
@@ -49,6 +60,16 @@ struct Options {
     int iterations = 0;       // 0: the battle world's own
     int frictionCaching = -1; // -1: the battle world's own
     bool ragdollsOnly = false;
+    bool savings = true;
+    int seedCheck = 0; // seeds to compare with and without the savings; 0: the timing rounds
+};
+
+// Physics load at the end of one frame.
+struct Load {
+    int awake = 0;
+    int settled = 0;
+    int manifolds = 0;
+    double seconds = 0.0; // the frame's cost
 };
 
 // What the game round did, frame by frame, for the bare round to replay.
@@ -76,6 +97,7 @@ struct GameRound {
     double manifolds = 0.0; // contact manifolds, mean over frames
     std::array<int, 2> living{};
     Schedule schedule;
+    std::vector<Load> load; // per frame
 };
 
 struct BareRound {
@@ -84,6 +106,7 @@ struct BareRound {
     int joints = 0;
     double awake = 0.0;
     double manifolds = 0.0;
+    std::vector<Load> load; // per frame
 };
 
 Figures Summarise(std::vector<double> seconds) {
@@ -112,6 +135,7 @@ bench::GameRunSpec RunSpec(const Options& options) {
     spec.archers = ARCHERS;
     spec.cavalry = CAVALRY;
     spec.seed = options.seed;
+    spec.savings = options.savings;
     return spec;
 }
 
@@ -145,6 +169,7 @@ GameRound RunGame(const Options& options) {
         steps = stats.steps;
         round.awake += stats.awakeBodies;
         round.manifolds += stats.contactManifolds;
+        round.load.push_back({stats.awakeBodies, stats.settledBodies, stats.contactManifolds, costs.back()});
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
@@ -184,6 +209,7 @@ BareRound RunBare(const Schedule& schedule) {
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         round.awake += battle.AwakeBodies();
         round.manifolds += battle.Manifolds();
+        round.load.push_back({battle.AwakeBodies(), 0, battle.Manifolds(), costs.back()});
         // One bare ragdoll per unit of the game's army.
         const std::array<int, 2>& game = schedule.living[frame];
         for (std::size_t team = 0; team < 2; ++team)
@@ -215,6 +241,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.frictionCaching = std::strcmp(argv[++i], "on") == 0 ? 1 : 0;
         } else if (arg == "--ragdolls-only") {
             options.ragdollsOnly = true;
+        } else if (arg == "--no-savings") {
+            options.savings = false;
+        } else if (arg == "--seed-check" && hasValue) {
+            options.seedCheck = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--game-only") {
             options.gameOnly = true;
         } else if (arg == "--png" && hasValue) {
@@ -223,7 +253,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             std::fprintf(
                 stderr,
                 "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only] "
-                "[--iterations N] [--friction-caching on|off] [--ragdolls-only]\n",
+                "[--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings] "
+                "[--seed-check N]\n",
                 argv[0]);
             return false;
         }
@@ -239,11 +270,95 @@ double Ms(double seconds) {
     return seconds * 1000.0;
 }
 
+// Awake bodies, settled bodies and contact manifolds every TIMELINE_STEP simulated seconds of one round.
+void PrintTimeline(const GameRound& game, const BareRound& bare) {
+    std::printf(
+        "\n  load over time (last round; bodies and manifolds at the time, frame cost the mean up to the "
+        "next)\n"
+        "      time   game: awake  settled  manifolds  frame ms    bare: awake  manifolds  frame ms\n");
+    const std::size_t every = static_cast<std::size_t>(TIMELINE_STEP / FRAME + 0.5);
+    const auto meanCost = [every](const std::vector<Load>& load, std::size_t from) {
+        double sum = 0.0;
+        std::size_t n = 0;
+        for (std::size_t i = from; i < std::min(load.size(), from + every); ++i, ++n)
+            sum += load[i].seconds;
+        return n > 0 ? 1000.0 * sum / static_cast<double>(n) : 0.0;
+    };
+    for (std::size_t frame = 0; frame < game.load.size(); frame += every) {
+        const Load& g = game.load[frame];
+        const Load b = frame < bare.load.size() ? bare.load[frame] : Load{};
+        std::printf("  %6.1f s %12d %8d %10d %9.2f %14d %10d %9.2f\n", static_cast<double>(frame) * FRAME,
+                    g.awake, g.settled, g.manifolds, meanCost(game.load, frame), b.awake, b.manifolds,
+                    meanCost(bare.load, frame));
+    }
+}
+
+struct SeedOutcome {
+    bool over = false;
+    bool won = false;
+    double seconds = 0.0;
+};
+
+SeedOutcome PlaySeed(const Options& options, std::uint64_t seed, bool savings) {
+    bench::GameRunSpec spec = RunSpec(options);
+    spec.seed = seed;
+    spec.savings = savings;
+    bench::GameRun run(spec);
+    run.Start();
+    std::size_t frames = 0;
+    while (run.SimulatedSeconds() < options.maxSeconds && !run.Over() && ++frames < 1'000'000)
+        run.RunFrame(FRAME);
+    return {run.Over(), run.FriendlyWon(), run.SimulatedSeconds()};
+}
+
+// Equal armies over many seeds, with and without the savings: the savings must not change who wins or how
+// long a battle lasts.
+int RunSeedCheck(const Options& options) {
+    std::printf(
+        "seed check: seeds %llu..%llu, equal armies, with and without the physics savings\n",
+        static_cast<unsigned long long>(options.seed),
+        static_cast<unsigned long long>(options.seed + static_cast<std::uint64_t>(options.seedCheck) - 1));
+    std::array<int, 2> wins{};
+    std::array<double, 2> seconds{};
+    std::array<int, 2> unfinished{};
+    for (int i = 0; i < options.seedCheck; ++i) {
+        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(i);
+        std::array<SeedOutcome, 2> outcome{};
+        for (int mode = 0; mode < 2; ++mode) {
+            outcome[static_cast<std::size_t>(mode)] = PlaySeed(options, seed, mode == 0);
+            const SeedOutcome& o = outcome[static_cast<std::size_t>(mode)];
+            wins[static_cast<std::size_t>(mode)] += o.over && o.won ? 1 : 0;
+            unfinished[static_cast<std::size_t>(mode)] += o.over ? 0 : 1;
+            seconds[static_cast<std::size_t>(mode)] += o.seconds;
+        }
+        const auto text = [](const SeedOutcome& o) {
+            return !o.over ? "not over" : o.won ? "friendly" : "enemy";
+        };
+        std::printf("  seed %3llu  savings: %-8s %6.1f s   without: %-8s %6.1f s\n",
+                    static_cast<unsigned long long>(seed), text(outcome[0]), outcome[0].seconds,
+                    text(outcome[1]), outcome[1].seconds);
+        std::fflush(stdout);
+    }
+    const double n = options.seedCheck;
+    const double rate[2] = {wins[0] / n, wins[1] / n};
+    const double length[2] = {seconds[0] / n, seconds[1] / n};
+    const double rateGap = std::abs(rate[0] - rate[1]);
+    const double lengthGap = length[1] > 0.0 ? std::abs(length[0] - length[1]) / length[1] : 0.0;
+    std::printf("  friendly win rate  savings %.2f   without %.2f   (difference %.2f, aim <= %.2f)\n",
+                rate[0], rate[1], rateGap, SEED_CHECK_TOLERANCE);
+    std::printf("  mean battle length savings %.1f s without %.1f s (difference %.1f %%, aim <= %.0f %%)\n",
+                length[0], length[1], 100.0 * lengthGap, 100.0 * SEED_CHECK_TOLERANCE);
+    std::printf("  not over within %.0f s: savings %d, without %d\n", options.maxSeconds, unfinished[0],
+                unfinished[1]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, options)) return 2;
+    if (options.seedCheck > 0) return RunSeedCheck(options);
 
     std::printf("battle: %.*s, %d soldiers + %d archers + %d cavalry a side, seed %llu, 0.01 s step, 1/60 s "
                 "frames, %d round(s), at most %.0f s simulated\n",
@@ -282,7 +397,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> gameMedian, gameP99, gameMean, bareMedian, bareP99, bareMean, ratio, medianRatio,
-        gameSpeed, bareSpeed;
+        p99Ratio, gameSpeed, bareSpeed;
     for (std::size_t r = 0; r < games.size(); ++r) {
         const Figures& g = games[r].frames;
         const Figures& b = bares[r].frames;
@@ -294,6 +409,7 @@ int main(int argc, char** argv) {
         bareMean.push_back(b.mean);
         if (b.mean > 0.0) ratio.push_back(g.mean / b.mean);
         if (b.median > 0.0) medianRatio.push_back(g.median / b.median);
+        if (b.p99 > 0.0) p99Ratio.push_back(g.p99 / b.p99);
         if (g.wall > 0.0) gameSpeed.push_back(games[r].simulated / g.wall);
         if (b.wall > 0.0) bareSpeed.push_back(games[r].simulated / b.wall);
     }
@@ -304,8 +420,9 @@ int main(int argc, char** argv) {
                 Ms(Median(gameP99)), Ms(Median(gameMean)));
     std::printf("  bare frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n", Ms(Median(bareMedian)),
                 Ms(Median(bareP99)), Ms(Median(bareMean)));
-    std::printf("  game / bare  mean frame %.2fx (aim <= %.1fx)   median frame %.2fx\n", whole, AIM_RATIO,
-                Median(medianRatio));
+    std::printf(
+        "  game / bare  mean frame %.2fx (aim <= %.1fx)   median frame %.2fx   p99 frame %.2fx (aim <= 1)\n",
+        whole, AIM_RATIO, Median(medianRatio), Median(p99Ratio));
     std::printf("  simulated / wall  game %.2fx (aim >= %.0fx)   bare %.2fx\n", speed, AIM_SPEED,
                 Median(bareSpeed));
     if (!games.empty()) {
@@ -314,6 +431,7 @@ int main(int argc, char** argv) {
         std::printf(
             "  mean over frames  awake bodies game %.0f bare %.0f   contact manifolds game %.0f bare %.0f\n",
             games.back().awake, bares.back().awake, games.back().manifolds, bares.back().manifolds);
+        std::printf("  physics savings in the game: %s\n", options.savings ? "on" : "off (--no-savings)");
         const bench::BareBattleSpec& spec = games.back().schedule.spec;
         const auto onOff = [](bool on) { return on ? "on" : "off"; };
         std::printf(
@@ -324,6 +442,8 @@ int main(int argc, char** argv) {
             (spec.layerMasks[static_cast<std::size_t>(spec.aliveLayer)] >> spec.deadLayer) & 1u ? "yes"
                                                                                                 : "no");
     }
+
+    if (!games.empty() && !options.gameOnly) PrintTimeline(games.back(), bares.back());
 
     if (!options.png.empty()) {
         bench::GameRun run(RunSpec(options));

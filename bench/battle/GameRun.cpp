@@ -69,7 +69,9 @@ std::string_view GameRun::Kind() {
     return "game battle";
 }
 
-GameRun::GameRun(const GameRunSpec& spec) : m_impl(std::make_unique<Impl>(spec)) {}
+GameRun::GameRun(const GameRunSpec& spec) : m_impl(std::make_unique<Impl>(spec)) {
+    if (!spec.savings) World().SetRagdollSavings(eng::RagdollSavings{});
+}
 GameRun::~GameRun() = default;
 
 void GameRun::Start() {
@@ -102,7 +104,7 @@ eng::Engine& GameRun::GetEngine() {
 
 // The soldier's pawn up the parents, or beside them (the ragdoll stands next to the pawn under one root);
 // a horse takes its rider's side.
-std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) const {
+std::optional<SoldierLook> GameRun::LookOf(const eng::Object& object) {
     const auto pawnAt = [](const eng::Object& node) -> const FlockAgentPawn* {
         if (const FlockAgentPawn* pawn = node.GetComponent<FlockAgentPawn>()) return pawn;
         for (const eng::Object* child : node.Children()) {

@@ -22,6 +22,8 @@ struct GameRunSpec {
     int archers = 2;
     int cavalry = 1;
     std::uint64_t seed = 1;
+    // Off: the same battle with the physics savings undone (every corpse stays an ordinary body).
+    bool savings = true;
 };
 
 // How the snapshot draws a body: whose it is and whether it still fights.
@@ -55,8 +57,8 @@ public:
     // Start, when every unit has its battle bodies.
     [[nodiscard]] BareExtras Extras() const;
 
-    // The soldier a scene object belongs to, if any.
-    [[nodiscard]] std::optional<SoldierLook> LookOf(const eng::Object& object) const;
+    // The soldier a scene object belongs to, if any (in whatever scene is loaded).
+    [[nodiscard]] static std::optional<SoldierLook> LookOf(const eng::Object& object);
 
 private:
     struct Impl;

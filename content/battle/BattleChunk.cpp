@@ -1,5 +1,6 @@
 #include "content/battle/BattleChunk.hpp"
 
+#include "content/camera/CameraRig.hpp"
 #include "content/units/CavalryTemplates.hpp"
 #include "content/units/SoldierTemplates.hpp"
 #include "engine/core/Engine.hpp"
@@ -48,11 +49,20 @@ eng::SolverSettings BattleSolverSettings() {
     return settings;
 }
 
+eng::RagdollSavings BattleRagdollSavings() {
+    eng::RagdollSavings settings;
+    settings.pinnedIgnorePinned = true;
+    settings.corpsesIgnoreCorpses = true;
+    settings.settle = true;
+    return settings;
+}
+
 void ConfigureBattleWorld() {
     eng::PhysicsWorld* world = eng::PhysicsWorld::Find();
     if (!world && eng::Engine::Current()) world = &eng::PhysicsWorld::Get();
     if (!world) return;
     world->SetSolver(BattleSolverSettings());
+    world->SetRagdollSavings(BattleRagdollSavings());
     // A corpse's hips and trunk no longer trip the living: they lie on the dead layer, which meets the
     // floor and the other dead only.
     world->SetLayerCollision(eng::Layers::RAGDOLL, eng::Layers::RAGDOLL_DEAD, false);
@@ -112,7 +122,8 @@ void BuildBattleManagers() {
         teams->SetMaxHorizontalFormationWidth(7);
     }
     (void)LevelManager::Instance();
-    (void)CameraController::Instance();
+    // A scene that placed its own rig keeps it.
+    if (!CameraController::ExistingInstance()) BuildCameraRig();
 }
 
 void RegisterBattleChunkScene() {

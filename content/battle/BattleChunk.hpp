@@ -32,6 +32,8 @@ struct BattleChunkObjects {
 
 // The battle world's solver: fewer passes than the default, friction directions kept between steps.
 [[nodiscard]] eng::SolverSettings BattleSolverSettings();
+// Ragdolls held by their pins ignore each other, corpses ignore each other and settle once at rest.
+[[nodiscard]] eng::RagdollSavings BattleRagdollSavings();
 // Solver settings and layer matrix of the battle world (the current engine's): the battle's solver, and
 // dead ragdoll parts out of the living ragdolls' way.
 void ConfigureBattleWorld();
@@ -39,7 +41,8 @@ void ConfigureBattleWorld();
 // registers at its first frame).
 BattleChunkObjects BuildBattleChunk(const glm::vec3& origin = glm::vec3(0.0f));
 // Builds the scene's managers with the battle's tuning: flock manager, teams manager, level manager,
-// level unit manager (the unit templates), camera controller.
+// level unit manager (the unit templates), the camera rig with its controller (placed for a stage 0 at the
+// origin, unless the scene built its own).
 void BuildBattleManagers();
 // Registers the battle chunk as a scene builder by name (BATTLE_CHUNK_SCENE).
 void RegisterBattleChunkScene();

@@ -151,6 +151,8 @@ HeadlessBattle::HeadlessBattle(const BattleSetup& setup) : m_state(std::make_uni
     // Two frames of no time: the chunk registers and spawns both armies, then the units' first frames.
     state.engine->RunFrame(0.0);
     state.engine->RunFrame(0.0);
+    // The level is in place: the camera takes its stage placement from here.
+    LevelManager::SendLevelInitialised(GameRequests::Level{});
 }
 
 HeadlessBattle::~HeadlessBattle() {

@@ -1,6 +1,7 @@
 #include "content/levels/LevelScenes.hpp"
 
 #include "content/battle/BattleChunk.hpp"
+#include "content/camera/CameraRig.hpp"
 #include "content/units/KingTemplates.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Layers.hpp"
@@ -8,6 +9,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "engine/timeline/TimelinePlayer.hpp"
 #include "game/Gameplay/Castle.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Misc/MeshLook.hpp"
@@ -121,6 +123,7 @@ eng::Object& BuildCastle(const Theme& theme, int index) {
     castle.m_castleKing = eng::Template::FromPath(KING_TEMPLATE);
     castle.m_kingSpawnTransform = &spawn;
     castle.m_centerOfCastle = &centre;
+    castle.m_playableDirector = &BuildCastleEndTimeline(root);
     return root;
 }
 

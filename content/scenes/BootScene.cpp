@@ -1,6 +1,8 @@
 // The first scene: the popup canvas and the "Bootstrap" object with the start-up component, the splash
 // and every interface component that configures a kit module, wired as the editor would.
 #include "content/scenes/Scenes.hpp"
+
+#include "content/audio/GameSounds.hpp"
 #include "content/templates/KitTemplates.hpp"
 #include "game/Misc/ProjectSaveDataInterface.hpp"
 #include "game/Server/GameServerInterface.hpp"
@@ -65,9 +67,13 @@ void BuildBootScene() {
     server.m_clientAB = std::make_shared<const ZVServer::ClientAB::ClientABTestScriptable>();
     auto& saveData = AddInterface<ProjectSaveDataInterface>(root, "SaveDataInterface");
     auto& ads = AddInterface<ZVAds::AdsInterface>(root, "AdsInterface");
+    ads.m_prefabInterstitialClear = eng::Template::FromPath(CLEAR_INTERSTITIAL_TEMPLATE);
+    ads.m_prefabRewardAdBlocker = eng::Template::FromPath(REWARD_AD_BLOCKER_TEMPLATE);
+    ads.m_prefabAdBreakPopup = eng::Template::FromPath(AD_BREAK_POPUP_TEMPLATE);
+    ads.m_prefabBannerBackground = eng::Template::FromPath(BANNER_BACKGROUND_TEMPLATE);
     auto& audio = AddInterface<ZVAudio::Interface::AudioInterface>(root, "AudioInterface");
     // The mixer, its snapshots and the sound list (generated placeholder clips).
-    ZVAudio::Interface::ApplyDefaultAudioContent(audio);
+    ZVAudio::Interface::ApplyDefaultAudioContent(audio, GameSoundList());
     auto& gdpr = AddInterface<ZVGDPR::GDPRInterface>(root, "GDPRInterface");
     auto& gameSettings =
         AddInterface<ZVGameSettings::Interface::GameSettingsInterface>(root, "GameSettingsInterface");

@@ -5,6 +5,8 @@
 #include "content/scenes/Scenes.hpp"
 
 #include "content/battle/BattleChunk.hpp"
+#include "content/camera/CameraRig.hpp"
+#include "content/effects/EffectTemplates.hpp"
 #include "content/levels/LevelScenes.hpp"
 #include "content/units/WeaponTemplates.hpp"
 #include "engine/core/Log.hpp"
@@ -36,7 +38,8 @@ void BuildMainScene() {
     cover.AddComponent<eng::UIImage>().SetColour({0.20f, 0.33f, 0.22f, 1.0f});
 
     eng::Object& gameObject = eng::Object::Create("GameManager");
-    gameObject.AddComponent<GameManager>().m_canvas = canvas;
+    GameManager& game = gameObject.AddComponent<GameManager>();
+    game.m_canvas = canvas;
     (void)UI::ScreenManager::Instance();
     (void)InterstitialManager::Instance();
 
@@ -56,7 +59,10 @@ void BuildMainScene() {
     } else {
         eng::Log(eng::LogLevel::Error, "MainScene", "offline level data: " + error);
     }
+    // The camera rig is placed for the first stage of every level.
+    BuildCameraRig({0.0f, 0.0f, FIRST_STAGE_Z});
     BuildBattleManagers();
+    AddBattleEffects(game);
 }
 
 } // namespace content

@@ -1,5 +1,6 @@
 #include "content/scenes/Scenes.hpp"
 
+#include "content/effects/EffectTemplates.hpp"
 #include "content/levels/LevelScenes.hpp"
 #include "content/templates/KitTemplates.hpp"
 #include "content/templates/ScreenTemplates.hpp"
@@ -17,6 +18,7 @@ void RegisterGameContent() {
     RegisterWeaponTemplates();
     RegisterSoldierTemplates();
     RegisterCavalryTemplates();
+    RegisterEffectTemplates();
     RegisterScreenTemplates();
     RegisterLevelScenes();
 }

@@ -6,6 +6,7 @@ void RegisterKitTemplates() {
     RegisterSplashScreenTemplate();
     RegisterLoadingScreenTemplate();
     RegisterInfoPopUpTemplates();
+    RegisterAdTemplates();
 }
 
 } // namespace content

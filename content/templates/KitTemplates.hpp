@@ -1,6 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
-// loading screen, the information popup, the no-connection popup and the app-update popup. Needs the kit's
-// core UI.
+// loading screen, the information popup, the no-connection popup, the app-update popup and the ad popups.
+// Needs the kit's core UI.
 #pragma once
 
 namespace content {
@@ -12,6 +12,13 @@ inline constexpr const char* FORCE_CONNECTION_POPUP_TEMPLATE = "Prefabs/Popups/P
 // Shown by the backend client when the backend asks for an app update.
 inline constexpr const char* FORCE_UPGRADE_POPUP_TEMPLATE = "Prefabs/Popups/PopupForceUpgrade";
 
+// The ads area's: the clear-interstitial cover, the rewarded-ad blocker, the ad-break popup and the
+// banner backdrop.
+inline constexpr const char* CLEAR_INTERSTITIAL_TEMPLATE = "Prefabs/Ads/ClearInterstitialPopUp";
+inline constexpr const char* REWARD_AD_BLOCKER_TEMPLATE = "Prefabs/Ads/RewardAdBlocker";
+inline constexpr const char* AD_BREAK_POPUP_TEMPLATE = "Prefabs/Ads/AdBreakPopup";
+inline constexpr const char* BANNER_BACKGROUND_TEMPLATE = "Prefabs/Ads/BannerBackground";
+
 // Registers every template above (again: replaces the builders).
 void RegisterKitTemplates();
 
@@ -19,5 +26,6 @@ void RegisterKitTemplates();
 void RegisterSplashScreenTemplate();
 void RegisterLoadingScreenTemplate();
 void RegisterInfoPopUpTemplates();
+void RegisterAdTemplates();
 
 } // namespace content

@@ -4,6 +4,7 @@
 #include "engine/animation/AnimatorController.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/physics/HumanoidPuppet.hpp"
+#include "game/Effects/FootStepPlayer.hpp"
 #include "game/Flocking/FlockAgentPawn.hpp"
 
 #include <glm/gtc/constants.hpp>
@@ -311,6 +312,9 @@ std::shared_ptr<const eng::AnimatorController> BuildController() {
         state.name = row.name;
         state.length = row.length;
         state.loop = row.loop;
+        // A footstep at each foot fall of the run cycle.
+        if (std::string_view(row.name) == SOLDIER_STATE_RUN)
+            state.events = {{0.25f, FootStepPlayer::FOOTSTEP_EVENT}, {0.75f, FootStepPlayer::FOOTSTEP_EVENT}};
         controller->AddState(std::move(state));
     }
     controller->SetDefaultState(SOLDIER_STATE_IDLE);

@@ -13,6 +13,7 @@
 #include "engine/physics/Puppet.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "game/Effects/FootStepPlayer.hpp"
 #include "game/Flocking/FlockAIController.hpp"
 #include "game/Flocking/FlockAgentPawn.hpp"
 #include "game/Misc/MeshLook.hpp"
@@ -121,6 +122,9 @@ eng::Object& BuildSoldier(const char* name, bool archer) {
     eng::Animator& animator = pawnObject.AddComponent<eng::Animator>(SoldierAnimatorController());
     puppet.SetPoseSource(SoldierPoseSource(animator));
     eng::AudioSource& weaponAudio = pawnObject.AddComponent<eng::AudioSource>();
+    // The run animation's footstep events play on a source of their own.
+    eng::AudioSource& footstepAudio = pawnObject.AddComponent<eng::AudioSource>();
+    pawnObject.AddComponent<FootStepPlayer>().m_footStepSource = &footstepAudio;
 
     std::vector<MeshLook*> looks;
     for (eng::RigidBody* body : puppet.Bodies())

@@ -38,10 +38,23 @@ float Camera::Aspect() const noexcept {
     return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
 
-glm::mat4 Camera::ViewMatrix() const {
+namespace {
+
+glm::mat4 ViewOf(const CameraPose& pose) {
+    const glm::vec3 forward = pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 up = pose.rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+    return glm::lookAt(pose.position, pose.position + forward, up);
+}
+
+} // namespace
+
+CameraPose Camera::Pose() const {
     const Transform& transform = GetTransform();
-    const glm::vec3 eye = transform.Position();
-    return glm::lookAt(eye, eye + transform.Forward(), transform.Up());
+    return {transform.Position(), transform.Rotation(), m_fieldOfView};
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    return ViewOf(Pose());
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
@@ -49,16 +62,27 @@ glm::mat4 Camera::ProjectionMatrix() const {
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
-    const Transform& transform = GetTransform();
-    const float depth = glm::dot(world - transform.Position(), transform.Forward());
-    const glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1.0f);
+    return WorldToViewportPoint(world, Pose());
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world, const CameraPose& from) const {
+    const glm::vec3 forward = from.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const float depth = glm::dot(world - from.position, forward);
+    const float fieldOfView =
+        std::isfinite(from.fieldOfView) ? std::clamp(from.fieldOfView, 1.0f, 179.0f) : m_fieldOfView;
+    const glm::mat4 projection = glm::perspective(glm::radians(fieldOfView), Aspect(), m_near, m_far);
+    const glm::vec4 clip = projection * ViewOf(from) * glm::vec4(world, 1.0f);
     if (!(std::abs(clip.w) > 1e-6f)) return {0.5f, 0.5f, depth};
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
     return {0.5f * (ndc.x + 1.0f), 0.5f * (ndc.y + 1.0f), depth};
 }
 
 bool Camera::IsInView(const glm::vec3& world, float horizontalMargin) const {
-    const glm::vec3 p = WorldToViewportPoint(world);
+    return IsInView(world, Pose(), horizontalMargin);
+}
+
+bool Camera::IsInView(const glm::vec3& world, const CameraPose& from, float horizontalMargin) const {
+    const glm::vec3 p = WorldToViewportPoint(world, from);
     if (!IsFinite(p) || !(p.z > m_near)) return false;
     return p.x > horizontalMargin && p.x < 1.0f - horizontalMargin && p.y > 0.0f && p.y < 1.0f;
 }

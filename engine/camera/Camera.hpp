@@ -3,6 +3,7 @@
 // eng_device.
 #pragma once
 
+#include "engine/camera/CameraPose.hpp"
 #include "engine/core/Component.hpp"
 
 #include <glm/mat4x4.hpp>
@@ -32,6 +33,12 @@ public:
     // Inside the picture with the given horizontal margin on each side: margin < x < 1 - margin,
     // 0 < y < 1, in front of the camera.
     [[nodiscard]] bool IsInView(const glm::vec3& world, float horizontalMargin = 0.0f) const;
+    // The same through this camera's picture (aspect, clip planes) seen from another pose, such as a
+    // virtual camera's that is not the one shown.
+    [[nodiscard]] glm::vec3 WorldToViewportPoint(const glm::vec3& world, const CameraPose& from) const;
+    [[nodiscard]] bool IsInView(const glm::vec3& world, const CameraPose& from,
+                                float horizontalMargin = 0.0f) const;
+    [[nodiscard]] CameraPose Pose() const;
 
 private:
     float m_fieldOfView = 60.0f;

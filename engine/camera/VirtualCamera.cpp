@@ -73,7 +73,8 @@ CameraPose VirtualCamera::UpdatePose(float aspect) {
     if (const DollyPath* path = m_dolly.Get()) {
         position = path->EvaluatePosition(m_pathPosition);
     } else if (const CameraFollow* follow = FollowComponent()) {
-        if (const std::optional<glm::vec3> point = TargetPoint(m_follow.Get()))
+        Object* followed = m_follow ? m_follow.Get() : m_lookAt.Get();
+        if (const std::optional<glm::vec3> point = TargetPoint(followed))
             position = *point + follow->FollowOffset();
     }
     if (Object* lookAt = m_lookAt.Get()) {

@@ -1,5 +1,6 @@
 // A virtual camera: a shot the brain can make live. It has a priority, an optional follow target (kept at
-// the target's position plus the offset of its CameraFollow component), an optional dolly path it rides,
+// the target's position plus the offset of its CameraFollow component; with a follow component and no
+// follow target it follows its look-at target), an optional dolly path it rides,
 // an optional look-at target and a field of view. A target carrying a TargetGroup stands for the group's
 // centre, and group framing backs the camera off so the whole group fits. Targets are weak: once one is
 // destroyed (or a group has no live member) the camera holds its last pose.

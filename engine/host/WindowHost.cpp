@@ -7,6 +7,7 @@
 #include "engine/render/Image.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
+#include "engine/sdk/MediationSdk.hpp"
 #include "engine/time/Clock.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Input.hpp"
@@ -95,6 +96,8 @@ WindowHost::OpenResult WindowHost::Open(HostOptions options) {
     engineOptions.clock = std::make_unique<RealClock>();
     impl->engine = std::make_unique<Engine>(std::move(engineOptions));
     ApplyScreen(impl->window->DrawableSize(), impl->insets);
+    // Full-screen ads wait for the player on a visible placeholder.
+    sdk::MediationSdk::SetInteractive(true);
     Window* window = impl->window.get();
     impl->drawing = std::make_unique<detail::FrameDrawing>(*impl->engine, *impl->renderer,
                                                            [window] { return window->DrawableSize(); });

@@ -111,6 +111,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     const auto* tagB = static_cast<const ObjectTag*>(b->getUserPointer());
     if (!tagA || !tagB) return true;
     if (tagA->kind == TagKind::Trigger || tagB->kind == TagKind::Trigger) return false;
+    if (corpsesIgnoreCorpses && tagA->corpse && tagB->corpse) return false;
+    if (pinnedIgnorePinned && tagA->pinned && tagB->pinned) return false;
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
     return tagA->ignoreGroup == 0 || tagA->ignoreGroup != tagB->ignoreGroup;
 }
@@ -243,6 +245,7 @@ PhysicsStats PhysicsWorld::Stats() const {
     stats.bodies = static_cast<int>(m_impl->bodies.size());
     for (const RigidBody* body : m_impl->bodies) {
         if (body->m_state->inWorld && body->m_state->body->isActive()) ++stats.awakeBodies;
+        if (body->m_state->settled) ++stats.settledBodies;
     }
     stats.staticColliders = static_cast<int>(m_impl->statics.size());
     stats.triggers = static_cast<int>(m_impl->triggers.size());
@@ -301,6 +304,8 @@ void PhysicsWorld::Step(float dt) {
     ++impl.steps;
     impl.SyncOut();
     impl.CheckJoints();
+    impl.ScanCorpseContacts();
+    impl.UpdateCorpses(dt);
     impl.UpdateTriggers();
     impl.CollectContacts();
     impl.Deliver();
@@ -354,6 +359,12 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
             RefreshProxy(rb, layer);
         }
         const WorldPose pose = poses.Read(object);
+        if (state.settled) {
+            // Code that pushes or moves a settled corpse wakes it; otherwise there is nothing to do.
+            if (!body->m_linear.any && !body->m_angular.any && !detail::PoseMoved(pose, state.written))
+                continue;
+            WakeCorpseOf(*body);
+        }
         if (body->m_kinematic) {
             const btTransform transform = ToBt(pose);
             const glm::vec3 moved = pose.position - state.written.position;
@@ -419,7 +430,7 @@ void PhysicsWorld::Impl::SyncOut() {
     poses.Reset();
     for (RigidBody* body : bodies) {
         BodyState& state = *body->m_state;
-        if (!state.inWorld || body->m_kinematic) continue;
+        if (!state.inWorld || body->m_kinematic || state.settled) continue;
         btRigidBody& rb = *state.body;
         const btTransform& transform = rb.getWorldTransform();
         const WorldPose pose{ToGlm(transform.getOrigin()), ToGlm(transform.getRotation())};

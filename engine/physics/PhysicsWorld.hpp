@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace eng {
@@ -35,9 +36,29 @@ struct SolverSettings {
     bool frictionDirectionCaching = false;
 };
 
+// Savings for worlds full of ragdolls, off by default (every body stays an ordinary body).
+// - `pinnedIgnorePinned`: two bodies that are both held hard to their animation (the bodies of a living
+//   puppet at a pin weight of at least Puppet::HELD_PIN_WEIGHT) do not collide: the pins would undo any
+//   push. A knocked-down, jumping or dying ragdoll collides as before.
+// - `corpsesIgnoreCorpses`: the bodies of two dead ragdolls (Puppet::Kill) never collide.
+// - `settle`: a corpse at rest (slow on the whole for `restSeconds`, its hips and at least half its bodies
+//   on static ground) settles: its bodies hold their pose as static obstacles, out of the solver, the
+//   joints and the islands of the living, until a moving body hits one with more than `wakeImpulse`, code
+//   pushes or moves one, or the savings are turned off; then the whole corpse is an ordinary body again.
+struct RagdollSavings {
+    bool pinnedIgnorePinned = false;
+    bool corpsesIgnoreCorpses = false;
+    bool settle = false;
+    float restSeconds = 0.5f;
+    float restSpeed = 0.2f;   // metres per second, mass-weighted over the bodies
+    float restSpin = 1.5f;    // radians per second, mass-weighted over the bodies
+    float wakeImpulse = 5.0f; // newton-seconds in one step
+};
+
 struct PhysicsStats {
     int bodies = 0;
     int awakeBodies = 0;
+    int settledBodies = 0; // corpse bodies held as static obstacles
     int staticColliders = 0;
     int triggers = 0;
     int joints = 0;
@@ -78,6 +99,15 @@ public:
     [[nodiscard]] const SolverSettings& Solver() const noexcept { return m_solver; }
     // Iterations below 1 read as 1.
     void SetSolver(const SolverSettings& settings);
+
+    [[nodiscard]] const RagdollSavings& Savings() const noexcept { return m_savings; }
+    // Turning settling off wakes every settled corpse; pairs follow changed filters at once.
+    void SetRagdollSavings(const RagdollSavings& savings);
+    // These bodies form one corpse from now on (the puppet's Kill calls it). Bodies already in a corpse
+    // are left where they are.
+    void AddCorpse(std::span<RigidBody* const> bodies);
+    // Whether the body is held hard to its animation (the puppet keeps it up to date).
+    void SetPinned(RigidBody& body, bool pinned);
 
     // ---- queries (against the poses of the last step, or of SyncTransforms) ----
     [[nodiscard]] std::optional<RayHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
@@ -120,6 +150,7 @@ private:
     SystemId m_system = 0;
     glm::vec3 m_gravity{0.0f, DEFAULT_GRAVITY, 0.0f};
     SolverSettings m_solver;
+    RagdollSavings m_savings;
     int m_lastIgnoreGroup = 0;
     std::unique_ptr<Impl> m_impl;
 };

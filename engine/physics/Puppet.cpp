@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/physics/ConfigurableJoint.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/time/Time.hpp"
 
@@ -97,6 +98,7 @@ void Puppet::SetMode(PuppetMode mode) {
     if (m_dead || mode == m_mode) return;
     m_mode = mode;
     ApplyMode();
+    ReportPinned();
 }
 
 void Puppet::ApplyMode() {
@@ -133,6 +135,7 @@ void Puppet::ApplyMode() {
 void Puppet::SetPinWeight(float weight) {
     if (m_dead || !std::isfinite(weight)) return;
     m_pinWeight = std::clamp(weight, 0.0f, 1.0f);
+    ReportPinned();
 }
 
 void Puppet::SetMuscleWeight(float weight) {
@@ -166,6 +169,7 @@ void Puppet::Kill() {
     for (PuppetMuscle& muscle : m_muscles) {
         if (RigidBody* body = muscle.body.Get()) body->SetSleepingAllowed(true);
     }
+    if (PhysicsWorld* world = PhysicsWorld::Find()) world->AddCorpse(Bodies());
 }
 
 void Puppet::ApplyMuscles() {
@@ -238,6 +242,17 @@ void Puppet::OnFixedStep() {
     for (std::size_t i = 0; i < m_muscles.size(); ++i)
         m_previous[i] = m_muscles[i].target;
     m_havePrevious = true;
+    ReportPinned();
+}
+
+void Puppet::ReportPinned() {
+    PhysicsWorld* world = PhysicsWorld::Find();
+    if (!world) return;
+    // The whole ragdoll of a standing puppet: limbs follow their pinned trunk through the muscles.
+    const bool held = !m_dead && m_mode == PuppetMode::Active && m_pinWeight >= HELD_PIN_WEIGHT - 1e-4f;
+    for (PuppetMuscle& muscle : m_muscles) {
+        if (RigidBody* body = muscle.body.Get()) world->SetPinned(*body, held);
+    }
 }
 
 void Puppet::Pin(PuppetMuscle& muscle, RigidBody& body, float weight, float dt) {

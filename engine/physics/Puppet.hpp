@@ -63,6 +63,9 @@ public:
     static constexpr float PIN_STIFFNESS = 10000.0f;
     static constexpr float DEFAULT_MUSCLE_STRENGTH = 100.0f;
     static constexpr float DEFAULT_MUSCLE_DAMPING = 5.0f;
+    // From this pin weight on (the standing weight) the puppet's bodies count as held to its animation, for
+    // the world's ragdoll savings.
+    static constexpr float HELD_PIN_WEIGHT = 0.9f;
     // Joint damping (per kilogram of body) left to a killed puppet, so it falls without jitter.
     static constexpr float DEAD_DAMPING = 0.05f;
 
@@ -123,6 +126,8 @@ private:
     void ApplyMuscles();
     void FillRestPose(PuppetPose& pose) const;
     void Pin(PuppetMuscle& muscle, RigidBody& body, float weight, float dt);
+    // Tells the world which bodies are held hard to the pose.
+    void ReportPinned();
 
     std::vector<PuppetMuscle> m_muscles;
     Handle<Object> m_targetRoot;

@@ -98,7 +98,10 @@ void PhysicsWorld::Impl::DetachBody(RigidBody& body) {
     if (!body.m_state || !body.m_state->registered) return;
     BodyState& state = *body.m_state;
     DropJointsOf(body);
-    if (state.inWorld) world.removeRigidBody(state.body.get());
+    if (state.inWorld) {
+        WakeTouching(*state.body);
+        world.removeRigidBody(state.body.get());
+    }
     state.inWorld = false;
     state.registered = false;
     std::erase(bodies, &body);
@@ -194,10 +197,18 @@ void PhysicsWorld::Impl::ApplyBodySettings(RigidBody& body) {
         } else {
             shape->calculateLocalInertia(body.m_mass, inertia);
         }
-        rb.setMassProps(body.m_mass, inertia);
-        rb.setCollisionFlags(flags);
-        rb.updateInertiaTensor();
-        rb.forceActivationState(body.m_sleepingAllowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+        if (state.settled) {
+            // A settled corpse body: a static obstacle until its corpse wakes.
+            rb.setMassProps(0.0f, btVector3(0, 0, 0));
+            rb.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+            rb.updateInertiaTensor();
+            rb.forceActivationState(ISLAND_SLEEPING);
+        } else {
+            rb.setMassProps(body.m_mass, inertia);
+            rb.setCollisionFlags(flags);
+            rb.updateInertiaTensor();
+            rb.forceActivationState(body.m_sleepingAllowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+        }
     }
     int bodyFlags = rb.getFlags();
     bodyFlags =

@@ -26,6 +26,22 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// Whether every chunk of a PNG lies inside the bytes, up to its end chunk. The decoder grows its buffer
+// to a chunk's claimed length before reading it, so a few bytes could claim gigabytes.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = sizeof(PNG_SIGNATURE);
+    while (at + 12 <= bytes.size()) {
+        const std::uint64_t length = (std::uint64_t{bytes[at]} << 24) | (std::uint64_t{bytes[at + 1]} << 16) |
+                                     (std::uint64_t{bytes[at + 2]} << 8) | std::uint64_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12) return false;
+        const bool end = std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND");
+        if (end) return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsDecodableImageFormat(std::span<const std::uint8_t> fileBytes) {
@@ -36,6 +52,7 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> fileBytes) {
     // Only the formats the game ships and downloads: the other decoders are not for outside bytes.
     if (!IsDecodableImageFormat(fileBytes) || fileBytes.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
+    if (StartsWith(fileBytes, PNG_SIGNATURE) && !PngChunksFit(fileBytes)) return std::nullopt;
     const auto size = static_cast<int>(fileBytes.size());
     int width = 0;
     int height = 0;

@@ -72,11 +72,13 @@ std::string MediationError::Text() const {
 
 Event<> MediationSdk::OnInitializationCompleted{STATIC_HUB, "MediationSdk.OnInitializationCompleted"};
 Event<const MediationAdInfo&> MediationSdk::InterstitialReady{STATIC_HUB, "MediationSdk.InterstitialReady"};
-Event<const MediationError&> MediationSdk::InterstitialLoadFailed{STATIC_HUB, "MediationSdk.InterstitialLoadFailed"};
+Event<const MediationError&> MediationSdk::InterstitialLoadFailed{STATIC_HUB,
+                                                                  "MediationSdk.InterstitialLoadFailed"};
 Event<const MediationAdInfo&> MediationSdk::InterstitialOpened{STATIC_HUB, "MediationSdk.InterstitialOpened"};
-Event<const MediationAdInfo&> MediationSdk::InterstitialClicked{STATIC_HUB, "MediationSdk.InterstitialClicked"};
-Event<const MediationAdInfo&> MediationSdk::InterstitialShowSucceeded{STATIC_HUB,
-                                                                      "MediationSdk.InterstitialShowSucceeded"};
+Event<const MediationAdInfo&> MediationSdk::InterstitialClicked{STATIC_HUB,
+                                                                "MediationSdk.InterstitialClicked"};
+Event<const MediationAdInfo&> MediationSdk::InterstitialShowSucceeded{
+    STATIC_HUB, "MediationSdk.InterstitialShowSucceeded"};
 Event<const MediationError&, const MediationAdInfo&> MediationSdk::InterstitialShowFailed{
     STATIC_HUB, "MediationSdk.InterstitialShowFailed"};
 Event<const MediationAdInfo&> MediationSdk::InterstitialClosed{STATIC_HUB, "MediationSdk.InterstitialClosed"};
@@ -85,18 +87,22 @@ Event<const MediationError&> MediationSdk::RewardedLoadFailed{STATIC_HUB, "Media
 Event<const MediationAdInfo&> MediationSdk::RewardedOpened{STATIC_HUB, "MediationSdk.RewardedOpened"};
 Event<const MediationError&, const MediationAdInfo&> MediationSdk::RewardedShowFailed{
     STATIC_HUB, "MediationSdk.RewardedShowFailed"};
-Event<const std::string&, const MediationAdInfo&> MediationSdk::RewardedClicked{STATIC_HUB,
-                                                                                "MediationSdk.RewardedClicked"};
-Event<const std::string&, const MediationAdInfo&> MediationSdk::RewardedRewarded{STATIC_HUB,
-                                                                                 "MediationSdk.RewardedRewarded"};
+Event<const std::string&, const MediationAdInfo&> MediationSdk::RewardedClicked{
+    STATIC_HUB, "MediationSdk.RewardedClicked"};
+Event<const std::string&, const MediationAdInfo&> MediationSdk::RewardedRewarded{
+    STATIC_HUB, "MediationSdk.RewardedRewarded"};
 Event<const MediationAdInfo&> MediationSdk::RewardedClosed{STATIC_HUB, "MediationSdk.RewardedClosed"};
 Event<const MediationAdInfo&> MediationSdk::BannerLoaded{STATIC_HUB, "MediationSdk.BannerLoaded"};
 Event<const MediationError&> MediationSdk::BannerLoadFailed{STATIC_HUB, "MediationSdk.BannerLoadFailed"};
 Event<const MediationAdInfo&> MediationSdk::BannerClicked{STATIC_HUB, "MediationSdk.BannerClicked"};
-Event<const MediationAdInfo&> MediationSdk::BannerScreenPresented{STATIC_HUB, "MediationSdk.BannerScreenPresented"};
-Event<const MediationAdInfo&> MediationSdk::BannerScreenDismissed{STATIC_HUB, "MediationSdk.BannerScreenDismissed"};
-Event<const MediationAdInfo&> MediationSdk::BannerLeftApplication{STATIC_HUB, "MediationSdk.BannerLeftApplication"};
-Event<const MediationImpression*> MediationSdk::ImpressionDataReady{STATIC_HUB, "MediationSdk.ImpressionDataReady"};
+Event<const MediationAdInfo&> MediationSdk::BannerScreenPresented{STATIC_HUB,
+                                                                  "MediationSdk.BannerScreenPresented"};
+Event<const MediationAdInfo&> MediationSdk::BannerScreenDismissed{STATIC_HUB,
+                                                                  "MediationSdk.BannerScreenDismissed"};
+Event<const MediationAdInfo&> MediationSdk::BannerLeftApplication{STATIC_HUB,
+                                                                  "MediationSdk.BannerLeftApplication"};
+Event<const MediationImpression*> MediationSdk::ImpressionDataReady{STATIC_HUB,
+                                                                    "MediationSdk.ImpressionDataReady"};
 
 namespace {
 
@@ -137,7 +143,8 @@ struct SdkState {
 
 SdkState& State() {
     static SdkState state;
-    static const ResetHookId hook = StaticRegistry::Register("eng.sdk.MediationSdk", [] { MediationSdk::Reset(); });
+    static const ResetHookId hook =
+        StaticRegistry::Register("eng.sdk.MediationSdk", [] { MediationSdk::Reset(); });
     (void)hook;
     return state;
 }
@@ -191,9 +198,12 @@ void Load(MediationAdUnit unit, const char* operation) {
     SdkState& state = State();
     state.calls.Add(operation);
     const auto failed = [unit](const MediationError& error) {
-        if (unit == MediationAdUnit::Interstitial) MediationSdk::InterstitialLoadFailed.Raise(error);
-        else if (unit == MediationAdUnit::RewardedVideo) MediationSdk::RewardedLoadFailed.Raise(error);
-        else MediationSdk::BannerLoadFailed.Raise(error);
+        if (unit == MediationAdUnit::Interstitial)
+            MediationSdk::InterstitialLoadFailed.Raise(error);
+        else if (unit == MediationAdUnit::RewardedVideo)
+            MediationSdk::RewardedLoadFailed.Raise(error);
+        else
+            MediationSdk::BannerLoadFailed.Raise(error);
     };
     if (!state.initialised) {
         Later("mediation load before init", 0.0, [failed] {
@@ -222,8 +232,10 @@ void Load(MediationAdUnit unit, const char* operation) {
             return;
         }
         us.loaded = info;
-        if (unit == MediationAdUnit::Interstitial) MediationSdk::InterstitialReady.Raise(info);
-        else MediationSdk::RewardedReady.Raise(info);
+        if (unit == MediationAdUnit::Interstitial)
+            MediationSdk::InterstitialReady.Raise(info);
+        else
+            MediationSdk::RewardedReady.Raise(info);
     });
 }
 
@@ -272,7 +284,8 @@ void CloseOpen(std::uint64_t id) {
         MediationSdk::RewardedClosed.Raise(ad.info);
     if (ad.script.rewarded && !ad.rewardGiven) {
         const double gap = std::max(ad.script.rewardGapSeconds, 0.0);
-        Later("mediation reward after close", gap, [ad] { Reward(ad.placement, ad.info, ad.script.duplicateCallbacks); });
+        Later("mediation reward after close", gap,
+              [ad] { Reward(ad.placement, ad.info, ad.script.duplicateCallbacks); });
     }
     if (!state.manualRewarded) Load(MediationAdUnit::RewardedVideo, "AutoLoadRewardedVideo");
 }
@@ -283,8 +296,10 @@ void Show(MediationAdUnit unit, std::string_view placement, const char* operatio
     const bool interstitial = unit == MediationAdUnit::Interstitial;
     UnitState& us = Unit(unit);
     const auto fail = [interstitial](const MediationError& error, const MediationAdInfo& info) {
-        if (interstitial) MediationSdk::InterstitialShowFailed.Raise(error, info);
-        else MediationSdk::RewardedShowFailed.Raise(error, info);
+        if (interstitial)
+            MediationSdk::InterstitialShowFailed.Raise(error, info);
+        else
+            MediationSdk::RewardedShowFailed.Raise(error, info);
     };
     if (!us.loaded || state.open) {
         Later("mediation show without ad", 0.0, [fail] {
@@ -348,7 +363,8 @@ void MediationSdk::Init(const std::optional<std::string>& appKey, const std::vec
         s.initialised = true;
         s.calls.Add("InitCompleted");
         OnInitializationCompleted.Raise();
-        if (s.rewardedUnit && !s.manualRewarded) Load(MediationAdUnit::RewardedVideo, "AutoLoadRewardedVideo");
+        if (s.rewardedUnit && !s.manualRewarded)
+            Load(MediationAdUnit::RewardedVideo, "AutoLoadRewardedVideo");
     });
 }
 
@@ -469,8 +485,10 @@ void MediationSdk::ClickFullscreen() {
     SdkState& state = State();
     if (!state.open) return;
     state.calls.Add("Clicked", {std::string(MediationAdUnitText(state.open->unit))});
-    if (state.open->unit == MediationAdUnit::Interstitial) InterstitialClicked.Raise(state.open->info);
-    else RewardedClicked.Raise(state.open->placement, state.open->info);
+    if (state.open->unit == MediationAdUnit::Interstitial)
+        InterstitialClicked.Raise(state.open->info);
+    else
+        RewardedClicked.Raise(state.open->placement, state.open->info);
 }
 
 bool MediationSdk::IsInitialised() {

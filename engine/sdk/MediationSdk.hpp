@@ -125,7 +125,8 @@ public:
     static void DestroyBanner();
 
     // The ad-quality companion.
-    static void AdQualityInitialise(const std::optional<std::string>& appKey, const MediationAdQualityConfig& config);
+    static void AdQualityInitialise(const std::optional<std::string>& appKey,
+                                    const MediationAdQualityConfig& config);
     static void AdQualitySetUserConsent(bool consent);
 
     // ---- the SDK's events (raised on the main thread by the pump) ----
@@ -181,6 +182,11 @@ public:
     // Every operation, in call order ("Init", "LoadInterstitial", "ShowRewardedVideo" (placement), ...).
     [[nodiscard]] static std::vector<SdkCall> Calls();
     [[nodiscard]] static std::vector<SdkCall> CallsOf(const std::string& operation);
+
+    // The window's mode: full-screen ads stay open until the player closes them on a visible placeholder
+    // (a "test ad" screen with a close button), and every load fills. Off: shows follow their scripts.
+    static void SetInteractive(bool interactive);
+    [[nodiscard]] static bool IsInteractive();
 
     // Drops the state, scripts, pending callbacks and subscribers (ResetAllStatics does this).
     static void Reset();

@@ -1,7 +1,30 @@
 #include "game/Gameplay/Castle.hpp"
 
+#include "engine/camera/VirtualCamera.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/physics/Puppet.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/timeline/TimelinePlayer.hpp"
 #include "game/Flocking/King.hpp"
+#include "game/Gameplay/CameraController.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+
+void Castle::OnCreate() {
+    m_levelToken = LevelManager::LevelInitialised.Subscribe([this](const GameRequests::Level&) {
+        if (CameraController* camera = CameraController::Instance())
+            camera->AddCastleTimelineToDirector(m_playableDirector.Get());
+        // The castle's own camera, if it has one, follows the king's body: it is what flies at the launch.
+        King* king = m_activeKing.Get();
+        const eng::Puppet* puppet = king ? king->GetComponentInChildren<eng::Puppet>(true) : nullptr;
+        const eng::RigidBody* hips = puppet ? puppet->Hips() : nullptr;
+        if (eng::VirtualCamera* flight = GetComponentInChildren<eng::VirtualCamera>(true))
+            flight->SetLookAt(hips ? &hips->Owner() : (king ? &king->Owner() : nullptr));
+    });
+}
+
+void Castle::OnDestroy() {
+    LevelManager::LevelInitialised.Unsubscribe(m_levelToken);
+}
 
 void Castle::SetupCastle(eng::Object* container) {
     if (m_castleKing) {

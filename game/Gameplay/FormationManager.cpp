@@ -81,6 +81,20 @@ void FormationManager::GameSettingsReceived() {
         for (const auto& formation : formations)
             if (formation->formationClientID) m_formationClientIDs.push_back(*formation->formationClientID);
     }
+    ConfigureCosmetics();
+}
+
+void FormationManager::SetFormationClientIDs(std::vector<std::string> ids) {
+    m_formationClientIDs = std::move(ids);
+    ConfigureCosmetics();
+}
+
+void FormationManager::ConfigureCosmetics() const {
+    // No default cosmetic: the first formation is granted by TryUnlockFirstFormation.
+    std::vector<ZVGameplay::CosmeticData> catalogue;
+    for (const std::string& id : m_formationClientIDs)
+        catalogue.push_back(ZVGameplay::CosmeticData{id, {}, {}, {}});
+    CosmeticManager::Configure(std::move(catalogue), {}, {});
 }
 
 std::string FormationManager::GetCurrentFormationClientID() const {

@@ -40,7 +40,8 @@ public:
         return m_formationClientIDs;
     }
     // The play order as the settings would give it (a scene without settings sets it directly).
-    void SetFormationClientIDs(std::vector<std::string> ids) { m_formationClientIDs = std::move(ids); }
+    // Also the cosmetic manager's catalogue: only these ids can be unlocked.
+    void SetFormationClientIDs(std::vector<std::string> ids);
     [[nodiscard]] bool HasUnlockedFormation(std::string_view id) const;
     [[nodiscard]] int NumberOfFormationsUnlocked() const;
     void UnlockFormation(std::string_view id);
@@ -60,6 +61,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ConfigureCosmetics() const;
     void GameSettingsReceived();
 
     std::vector<std::string> m_formationClientIDs;

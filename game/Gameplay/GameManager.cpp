@@ -17,6 +17,7 @@
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
+#include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameSettings/Game/ProjectPushNotificationSettings.hpp"
 #include "kit/ZVGameSettings/Game/ThresHold.hpp"
 #include "kit/ZVGameSettings/Game/Upgrades.hpp"
@@ -112,7 +113,11 @@ void GameManager::Init() {
     if (UI::ScreenManager* screens = UI::ScreenManager::Instance()) screens->SetRootCanvas(m_canvas.Get());
     const auto token =
         ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe([this] { GameSettingsReceived(); });
-    m_unsubscribe = [token] { ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(token); };
+    m_unsubscribe.emplace_back(
+        [token] { ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(token); });
+    const auto started =
+        ZVGameCore::GameCoreEvents::GameStarted.Subscribe([this] { m_stageStartPending = true; });
+    m_unsubscribe.emplace_back([started] { ZVGameCore::GameCoreEvents::GameStarted.Unsubscribe(started); });
     if (!s_modeSet) ApplyMode(IsLowEndDevice());
     m_light.shadows = s_lowEnd ? eng::ShadowMode::None : eng::ShadowMode::Hard;
     if (m_dustPrefab)
@@ -120,8 +125,9 @@ void GameManager::Init() {
 }
 
 void GameManager::OnDestroy() {
-    if (m_unsubscribe) m_unsubscribe();
-    m_unsubscribe = nullptr;
+    for (auto& unsubscribe : m_unsubscribe)
+        unsubscribe();
+    m_unsubscribe.clear();
 }
 
 void GameManager::OnFirstFrame() {
@@ -175,6 +181,8 @@ void GameManager::ShowGameScreen(bool hideObjects) {
                            : screens->ReplaceScreen(path, false);
     }
     if (auto* game = dynamic_cast<GameScreen*>(screen)) game->Config(hideObjects);
+    if (!m_stageStartPending) return;
+    m_stageStartPending = false;
     if (GameProgressManager* progress = GameProgressManager::Instance()) progress->StartStage();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Canvas;
@@ -75,6 +76,8 @@ public:
     void GameSettingsReceived();
     void CheckIsAudioEnabled();
     void ShowStartScreen(bool push);
+    // Replaces the top with the game screen; starts the stage when a battle was started since the last
+    // stage start (the screen also shows between stages and levels).
     void ShowGameScreen(bool hideObjects);
     // The interstitial at "before_results" first, then the fight-over screen with the status.
     void ShowFightOverScreen(LevelCompleteStatus status);
@@ -92,5 +95,7 @@ protected:
 
 private:
     std::unique_ptr<ZVGameplay::Pool> m_dustPool;
-    std::function<void()> m_unsubscribe;
+    // Set by the game-started event: the next game screen starts the stage, once per battle.
+    bool m_stageStartPending = false;
+    std::vector<std::function<void()>> m_unsubscribe;
 };

@@ -161,8 +161,17 @@ void LevelManager::GetLevelsSuccess(const std::shared_ptr<ZVServer::Server::Resp
 void LevelManager::GetLevelsFail(const ZVCore::Hashtable& /*error*/) {}
 
 void LevelManager::SetActiveLevel() {
-    m_activeLevel = GetLevel(GameProgressManager::CurrentLevel());
-    if (!m_activeLevel) return;
+    std::shared_ptr<GameRequests::Level> level = GetLevel(GameProgressManager::CurrentLevel());
+    if (!level) return;
+    // A level of another stage count than the chunks already built would ask for stages that have no
+    // chunk (or leave chunks without a stage): the built one stays until the next level is built.
+    if (!m_orderedActiveChunks.empty() && m_activeLevel &&
+        level->chunks.size() != m_activeLevel->chunks.size()) {
+        eng::Log(eng::LogLevel::Warning, LOG,
+                 "the new level data has another stage count; it applies from the next level");
+        return;
+    }
+    m_activeLevel = std::move(level);
     // Chunks already loaded stay; only their enemies change. Extra chunks keep the units they had.
     for (std::size_t i = 0; i < m_orderedActiveChunks.size() && i < m_activeLevel->chunks.size(); ++i)
         if (ChunkData* chunk = m_orderedActiveChunks[i].Get())
@@ -448,19 +457,15 @@ eng::Routine LevelManager::ShowFightOverAfterDelay(LevelCompleteStatus status) {
 
 eng::Routine LevelManager::LevelComplete() {
     co_await eng::WaitRealSeconds(GAME_OVER_DELAY);
-    // Least form: filled in with camera and cut-scenes. The castle-end cut-scene's events at their
-    // moments until the camera director plays the castle's timeline.
-    const Castle::CastleEndTimeline timeline = m_activeLevelCastle.Get()
-                                                   ? m_activeLevelCastle.Get()->m_playableDirector
-                                                   : Castle::CastleEndTimeline{};
-    co_await eng::WaitSeconds(timeline.runToCastleTime);
-    glm::vec3 centre = GetCastleDollyPos();
-    if (Castle* castle = m_activeLevelCastle.Get())
-        if (eng::Object* node = castle->CenterOfCastleTransform()) centre = node->GetTransform().Position();
-    GameplayEvents::SendRunToCastle(centre);
-    co_await eng::WaitSeconds(std::max(timeline.kingLaunchTime - timeline.runToCastleTime, 0.0f));
-    TimelineEventHandler::CallEventFromTimeline(KING_LAUNCH_ORDER);
-    co_await eng::WaitSeconds(std::max(timeline.duration - timeline.kingLaunchTime, 0.0f));
+    // The castle's cut-scene: its events send the army to the castle and launch the king.
+    CameraController* camera = CameraController::Instance();
+    CameraDirector* director = camera ? camera->GetCameraDirector() : nullptr;
+    float duration = 0.0f;
+    if (director) {
+        director->StopAllTimelines();
+        duration = director->PlayTimeLine(CameraDirector::Timeline::CASTLE_END, 0.0f, nullptr);
+    }
+    if (duration > 0.0f) co_await eng::WaitSeconds(duration);
     if (GameManager* game = GameManager::Instance())
         game->ShowFightOverScreen(LevelCompleteStatus::LEVEL_COMPLETE);
     ZVCore::Zorvel::SetInt(CASTLE_SEEN_KEY, m_lastCastleIndex, ActiveLevelThemeId());

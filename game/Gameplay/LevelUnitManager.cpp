@@ -44,6 +44,13 @@ LevelUnitManager::UnitsToSpawnData(const std::vector<std::shared_ptr<GameRequest
         const auto unitTemplate = GetTemplateUnit(unit->unit_template_id);
         UnitSpawnData data;
         data.UnitType = unitTemplate ? unitTemplate->prefab_id : std::string(DEFAULT_UNIT_PREFAB_ID);
+        // A unit type without a template here fights as a soldier: a type that spawned no body could
+        // never die, and its stage would never end.
+        if (!m_unitContainerDict.contains(data.UnitType)) {
+            eng::Log(eng::LogLevel::Warning, "LevelUnitManager",
+                     "unknown unit type " + data.UnitType + "; a soldier is used");
+            data.UnitType = DEFAULT_UNIT_PREFAB_ID;
+        }
         data.UnitPrefab = GetUnitPrefab(data.UnitType);
         if (weapons) data.m_enemyWeapon = weapons->GetWeaponOfClientID(*unit);
         data.Name = unitTemplate ? unitTemplate->name : std::string();

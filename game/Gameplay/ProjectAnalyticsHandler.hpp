@@ -1,4 +1,5 @@
-// The stage statistics: the stage clock and what a stage's end reports. Needs the level manager.
+// The stage statistics ("game_over_stats"): opened when a battle starts, filled and closed when it ends
+// (time, outcome, formation, enemies left, army level). Needs the level manager and the analytics area.
 #pragma once
 
 #include "game/UI/LevelCompleteStatus.hpp"
@@ -12,6 +13,6 @@ public:
     static void SendStageStartedEvent();
     // The stage time of the last SendGameOverSchema, in whole seconds.
     static void SendGameOverSchema(LevelCompleteStatus status);
-    static void SendCloseEvent() {}
+    static void SendCloseEvent();
     [[nodiscard]] static std::int64_t LastStageSeconds() noexcept;
 };

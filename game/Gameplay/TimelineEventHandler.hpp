@@ -1,16 +1,19 @@
 // Distributes the numbered events that timeline clips raise (1 launches the king, 3 deletes the previous
-// stage's soldiers, 4 respawns the friendly army). Needs eng_events.
+// stage's soldiers, 4 respawns the friendly army). The scene's handler is the bound object of every
+// script-control track. Needs eng_events.
 #pragma once
 
 #include "engine/core/Component.hpp"
 #include "engine/events/Event.hpp"
 
-// Least form: filled in with camera and cut-scenes.
 class TimelineEventHandler final : public eng::Component {
 public:
+    using TimelineEventDelegate = eng::Event<int>::Handler;
+
     // Payload: the clip's execution order.
     static inline eng::Event<int> EventCalledFromTimeline{eng::STATIC_HUB,
                                                           "TimelineEventHandler.EventCalledFromTimeline"};
 
-    static void CallEventFromTimeline(int executionOrder) { EventCalledFromTimeline.Raise(executionOrder); }
+    // Raises the event when it has subscribers.
+    static void CallEventFromTimeline(int executionOrder);
 };

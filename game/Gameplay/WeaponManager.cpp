@@ -11,6 +11,7 @@
 WeaponManager::~WeaponManager() = default;
 
 void WeaponManager::Init() {
+    Accessor::Init();
     GameSettingsReceived();
     auto handler = [this] { GameSettingsReceived(); };
     const auto token = ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(handler);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/Gameplay/WeaponScriptable.hpp"
-#include "kit/ZVCore/Base/MonoSingleton.hpp"
+#include "kit/ZVGameplay/State/Accessor.hpp"
 #include "kit/ZVGameSettings/Game/PlayerLevel.hpp"
 
 #include <functional>
@@ -17,7 +17,8 @@ namespace GameRequests {
 class Unit;
 }
 
-class WeaponManager final : public ZVCore::MonoSingleton<WeaponManager> {
+// The accessor's list holds the weapon records; its persisted index is not used.
+class WeaponManager final : public ZVGameplay::Accessor<WeaponManager, WeaponScriptable::WeaponData> {
 public:
     using WeaponData = WeaponScriptable::WeaponData;
     using PlayerLevel = ZVGameSettings::GameSettings::GameSettings::PlayerLevel;
@@ -31,7 +32,7 @@ public:
     ~WeaponManager() override;
 
     // Editor-set: the weapon records.
-    void SetWeaponList(std::vector<WeaponData> list) { m_list = std::move(list); }
+    void SetWeaponList(std::vector<WeaponData> list) { SetList(std::move(list)); }
     [[nodiscard]] const std::vector<WeaponData>& WeaponList() const noexcept { return m_list; }
     // The ladder, sorted by order here (the settings' one on every settings update).
     void SetPlayerLevels(std::vector<std::shared_ptr<PlayerLevel>> ladder);
@@ -62,7 +63,6 @@ private:
     [[nodiscard]] const PlayerLevel* Rung(int tier) const;
     [[nodiscard]] std::optional<WeaponData> FindRecord(const std::string& clientID) const;
 
-    std::vector<WeaponData> m_list;
     std::vector<std::shared_ptr<PlayerLevel>> m_playerLevels;
     std::function<void()> m_unsubscribe;
 };

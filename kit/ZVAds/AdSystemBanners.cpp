@@ -1,8 +1,10 @@
 #include "kit/ZVAds/AdSystemBanners.hpp"
 
+#include "engine/ui/Canvas.hpp"
 #include "kit/ZVAds/AdEvents.hpp"
 #include "kit/ZVAds/AdsLog.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -164,7 +166,10 @@ void AdSystemBanners::ShowBannerBackground() {
     if (!m_delegate) return;
     const eng::Template prefab = m_delegate->GetBannerBackgroundPrefab();
     if (!prefab) return;
-    eng::Object* background = prefab.Instantiate();
+    // Under the core canvas, so it is laid out and drawn with the other UI.
+    ZVCore::Umbrella::CoreAccess* core = ZVCore::Umbrella::Core();
+    eng::Canvas* canvas = core ? core->GetCanvas() : nullptr;
+    eng::Object* background = prefab.Instantiate(canvas ? &canvas->Owner() : nullptr);
     if (!background) return;
     m_bannerBackground = *background;
     background->SetActive(m_bannerAdsEnabled);

@@ -3,6 +3,7 @@
 #include "engine/time/Time.hpp"
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAds/AdsLog.hpp"
+#include "kit/ZVMarket/Events/MarketEvents.hpp"
 
 #include <exception>
 #include <string>
@@ -13,6 +14,9 @@ namespace ZVAds {
 AdsManager::AdsManager() = default;
 
 AdsManager::~AdsManager() {
+    if (m_intsSystem)
+        ZVMarket::Events::MarketEvents::InventoryFetched.Unsubscribe(this,
+                                                                     &AdsManager::HandleProductsStateUpdated);
     // The systems go before the providers they use.
     m_adSystems.clear();
     m_nativeSystem.reset();
@@ -43,6 +47,8 @@ void AdsManager::Initialise(AdsInterface* rewardedVideoDelegate, AdsInterface* i
     GetAdSystemProvider(*m_nativeSystem, [&](const AdsProviderList& providers) {
         m_nativeSystem->Initialise(providers, xPromoManager, nativeAdDelegate);
     });
+    // The consent event's handler is SetConsent; privacy consent raises it once that area is built.
+    ZVMarket::Events::MarketEvents::InventoryFetched.Subscribe(this, &AdsManager::HandleProductsStateUpdated);
 }
 
 void AdsManager::GetAdSystemProvider(AdSystemBase& adSystem,

@@ -9,6 +9,7 @@
 #include "kit/ZVAudio/detail/ToggleInteraction.hpp"
 #include "kit/ZVCore/Base/CoroutineHelper.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
+#include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
@@ -41,11 +42,22 @@ RemoteAudio ReadRemoteAudio() {
 } // namespace
 
 AudioManager::~AudioManager() {
+    if (m_adEventsSubscribed) {
+        ZVCore::AdEvents::AdStartedShow.Unsubscribe(this, &AudioManager::OnAdStartedShow);
+        ZVCore::AdEvents::AdShown.Unsubscribe(this, &AudioManager::OnAdShown);
+        ZVCore::AdEvents::AdFailedShow.Unsubscribe(this, &AudioManager::OnAdFailedShow);
+    }
     if (m_splashSubscribed)
         ZVCore::CoreEvents::OnSplashScreenCompleted.Unsubscribe(this, &AudioManager::OnSplashScreenCompleted);
 }
 
 void AudioManager::Initialise(IDelegate* del) {
+    if (!m_adEventsSubscribed) {
+        ZVCore::AdEvents::AdStartedShow.Subscribe(this, &AudioManager::OnAdStartedShow);
+        ZVCore::AdEvents::AdShown.Subscribe(this, &AudioManager::OnAdShown);
+        ZVCore::AdEvents::AdFailedShow.Subscribe(this, &AudioManager::OnAdFailedShow);
+        m_adEventsSubscribed = true;
+    }
     if (!m_splashSubscribed) {
         ZVCore::CoreEvents::OnSplashScreenCompleted.Subscribe(this, &AudioManager::OnSplashScreenCompleted);
         m_splashSubscribed = true;

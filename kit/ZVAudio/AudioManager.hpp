@@ -116,6 +116,8 @@ private:
     bool m_sfxEnabled = true;
     bool m_musicEnabled = true;
     bool m_splashSubscribed = false;
+    // Muting for full-screen ads, subscribed once at Initialise.
+    bool m_adEventsSubscribed = false;
 };
 
 } // namespace ZVAudio

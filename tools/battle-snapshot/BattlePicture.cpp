@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Offscreen.hpp"
+#include "game/Flocking/King.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -44,12 +45,12 @@ struct Hips {
     bool dead;
 };
 
-std::vector<Hips> AllHips(const GameRun& run) {
+std::vector<Hips> AllHips() {
     std::vector<Hips> out;
     for (eng::Puppet* puppet : eng::Object::FindAllOfType<eng::Puppet>()) {
         const eng::RigidBody* hips = puppet->Hips();
         if (!hips) continue;
-        const std::optional<SoldierLook> look = run.LookOf(hips->Owner());
+        const std::optional<SoldierLook> look = GameRun::LookOf(hips->Owner());
         if (!look) continue;
         out.push_back({hips->Position(), look->team, look->dead || puppet->IsDead()});
     }
@@ -122,20 +123,24 @@ bool RunToMidBattle(GameRun& run, double maxSeconds) {
     for (int frame = 0; frame < maxFrames && run.SimulatedSeconds() < maxSeconds && !run.Over(); ++frame) {
         run.RunFrame(FRAME);
         const double now = run.SimulatedSeconds();
-        if (met < 0.0 && FrontGap(AllHips(run)) < MET_DISTANCE) met = now;
+        if (met < 0.0 && FrontGap(AllHips()) < MET_DISTANCE) met = now;
         if (met >= 0.0 && now - met >= FIGHT_SECONDS) return true;
     }
     return met >= 0.0;
 }
 
-std::string WriteBattlePicture(GameRun& run, const std::string& path, const PictureOptions& options) {
+std::string WriteBattlePicture(GameRun& /*run*/, const std::string& path, const PictureOptions& options) {
+    return WriteScenePicture(path, options);
+}
+
+std::string WriteScenePicture(const std::string& path, const PictureOptions& options) {
     eng::OffscreenRenderer target =
         eng::OpenOffscreenRenderer(options.width, options.height, "battle snapshot");
     if (!target.renderer) return "no offscreen renderer: " + target.error;
     eng::Renderer& renderer = *target.renderer;
 
     // Where the armies stand: the camera sits behind the friendly one and looks across the clash.
-    const std::vector<Hips> hips = AllHips(run);
+    const std::vector<Hips> hips = AllHips();
     glm::vec3 centre[2] = {glm::vec3(0.0f, 0.0f, -10.0f), glm::vec3(0.0f, 0.0f, 10.0f)};
     for (int team = 0; team < 2; ++team) {
         glm::vec3 sum(0.0f);
@@ -187,18 +192,23 @@ std::string WriteBattlePicture(GameRun& run, const std::string& path, const Pict
 
     renderer.BeginFrame(options.width, options.height, SKY);
     const float aspect = static_cast<float>(options.width) / static_cast<float>(std::max(1, options.height));
-    renderer.SetCamera(glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
-                       glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f));
+    const glm::vec3 focus = options.camera ? options.camera->focus : look;
+    if (options.camera) {
+        renderer.SetCamera(options.camera->view, options.camera->projection);
+    } else {
+        renderer.SetCamera(glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
+                           glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f));
+    }
     eng::DirectionalLight light;
     light.direction = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
     light.shadows = eng::ShadowMode::Hard;
-    light.shadowCentre = look;
+    light.shadowCentre = focus;
     light.shadowRadius = 30.0f;
     light.shadowStrength = 0.55f;
     renderer.SetLight(light);
 
     renderer.DrawMesh(eng::PrimitiveMesh::Plane,
-                      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(clash.x, ground, clash.z)),
+                      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(focus.x, ground, focus.z)),
                                  glm::vec3(400.0f, 1.0f, 400.0f)),
                       {GRASS});
     for (const Hips& h : hips)
@@ -213,8 +223,10 @@ std::string WriteBattlePicture(GameRun& run, const std::string& path, const Pict
             DrawCollider(renderer, *collider, {WOOD});
             continue;
         }
+        // The king's own moving body stands where he started; his ragdoll shows him.
+        if (owner.GetComponent<King>()) continue;
         eng::Material material{STONE};
-        if (const std::optional<SoldierLook> soldier = run.LookOf(owner)) {
+        if (const std::optional<SoldierLook> soldier = GameRun::LookOf(owner)) {
             // The ragdoll shows the soldier; a body of its own outside the ragdoll (the capsule that moves
             // the soldier) is left out, and what the soldier holds is a weapon.
             if (soldier->mover) continue;

@@ -4,15 +4,27 @@
 // (no display needed) and writes a PNG. Needs eng_render and a live battle.
 #pragma once
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <optional>
 #include <string>
 
 namespace bench {
 
 class GameRun;
 
+// A camera of the game's own to draw from instead of the snapshot's view over the clash.
+struct PictureCamera {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 focus{0.0f}; // where shadows and the ground are centred
+};
+
 struct PictureOptions {
     int width = 1280;
     int height = 720;
+    std::optional<PictureCamera> camera;
 };
 
 // Runs `run` (already started) until the armies meet and fight a little, at most `maxSeconds` of
@@ -22,5 +34,7 @@ bool RunToMidBattle(GameRun& run, double maxSeconds = 40.0);
 // Draws the battle as it stands and writes it to `path`. Empty on success, else what went wrong.
 [[nodiscard]] std::string WriteBattlePicture(GameRun& run, const std::string& path,
                                              const PictureOptions& options = {});
+// The same for whatever scene the current engine holds (a whole level of the game, say).
+[[nodiscard]] std::string WriteScenePicture(const std::string& path, const PictureOptions& options = {});
 
 } // namespace bench

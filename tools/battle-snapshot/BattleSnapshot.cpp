@@ -1,12 +1,15 @@
 // Writes a mid-battle picture of two armies to PNG: the battle runs headless until the armies meet and
 // fight a little, then one 1280x720 frame is drawn offscreen.
 //
-//   battle_snapshot [--out FILE] [--seed S] [--soldiers N] [--list]
+//   battle_snapshot [--out FILE] [--end FILE] [--seed S] [--soldiers N] [--no-savings] [--list]
 //
+// --end plays on until one side is gone (two minutes of battle at most) and a few seconds after, and writes
+// that picture too: every corpse should lie on the ground. --no-savings runs without the physics savings.
 // --list also prints every collider drawn (path, shape, size, layer, body), to see what the picture shows.
 #include "bench/battle/GameRun.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "tools/battle-snapshot/BattlePicture.hpp"
 
@@ -38,6 +41,7 @@ void ListColliders() {
 
 int main(int argc, char** argv) {
     std::string out = "battle.png";
+    std::string end;
     bench::GameRunSpec spec;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -49,10 +53,17 @@ int main(int argc, char** argv) {
             spec.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--soldiers" && hasValue) {
             spec.soldiers = std::clamp(std::atoi(argv[++i]), 1, 500);
+        } else if (arg == "--end" && hasValue) {
+            end = argv[++i];
+        } else if (arg == "--no-savings") {
+            spec.savings = false;
         } else if (arg == "--list") {
             list = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE] [--seed S] [--soldiers N] [--list]\n", argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--out FILE] [--end FILE] [--seed S] [--soldiers N] [--no-savings] [--list]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -68,5 +79,24 @@ int main(int argc, char** argv) {
     std::printf("%s: %.*s, %.1f s in, %s\n", out.c_str(), static_cast<int>(bench::GameRun::Kind().size()),
                 bench::GameRun::Kind().data(), run.SimulatedSeconds(),
                 met ? "armies met" : "armies had not met");
+    if (end.empty()) return 0;
+
+    constexpr double FRAME = 1.0 / 60.0;
+    constexpr double MAX_SECONDS = 120.0;
+    constexpr double AFTER_SECONDS = 3.0;
+    while (!run.Over() && run.SimulatedSeconds() < MAX_SECONDS)
+        run.RunFrame(FRAME);
+    const double over = run.SimulatedSeconds();
+    while (run.SimulatedSeconds() < over + AFTER_SECONDS)
+        run.RunFrame(FRAME);
+    const std::string endError = bench::WriteBattlePicture(run, end);
+    if (!endError.empty()) {
+        std::fprintf(stderr, "battle_snapshot: %s\n", endError.c_str());
+        return 1;
+    }
+    const eng::PhysicsStats stats = run.World().Stats();
+    std::printf("%s: %.1f s in, %s; %d bodies settled, %d awake\n", end.c_str(), run.SimulatedSeconds(),
+                run.Over() ? (run.FriendlyWon() ? "friendly won" : "enemy won") : "not over",
+                stats.settledBodies, stats.awakeBodies);
     return 0;
 }

@@ -76,6 +76,8 @@ struct ObjectTag {
     Collider* collider = nullptr; // Static, Trigger
     int ignoreGroup = 0;
     std::uint32_t id = 0; // world-unique, for pair keys
+    bool corpse = false;  // a body of a dead ragdoll
+    bool pinned = false;  // held hard to its animation
 };
 
 struct ColliderState {
@@ -94,6 +96,8 @@ struct ColliderState {
     glm::vec3 scale{1.0f};      // object scale the shape was built for
 };
 
+struct Corpse;
+
 struct BodyState {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -109,6 +113,17 @@ struct BodyState {
     btVector3 preStepVelocity{0, 0, 0};
     float dampingDt = -1.0f;                // step the damping factors were computed for
     std::vector<ConfigurableJoint*> joints; // live constraints on this body
+    Corpse* corpse = nullptr;               // the dead ragdoll this body belongs to
+    bool settled = false;                   // held as a static obstacle while its corpse rests
+    bool onGround = false;                  // a corpse body touching static ground this step
+};
+
+// The bodies of one dead ragdoll, which settle and wake together.
+struct Corpse {
+    std::vector<Handle<RigidBody>> bodies;
+    float restSeconds = 0.0f; // how long every body has been at rest on the ground
+    bool settled = false;
+    bool disturbed = false; // hit or pushed this step (settled corpses wake)
 };
 
 struct JointState {
@@ -124,9 +139,12 @@ struct JointState {
 
 // Pairs are skipped in the broadphase when the layer matrix says so, when either side is a trigger
 // (triggers run their own tests), when both sides are static or kinematic, or within an ignore group.
+// With the ragdoll savings on, pairs of two corpse bodies or of two pinned bodies are skipped as well.
 class PairFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    bool corpsesIgnoreCorpses = false;
+    bool pinnedIgnorePinned = false;
 };
 
 [[nodiscard]] inline const ObjectTag* TagOf(const btCollisionObject* object) noexcept {
@@ -201,6 +219,18 @@ struct PhysicsWorld::Impl {
     void SyncOut();
     void CheckJoints();
 
+    // ---- corpses (WorldCorpses.cpp) ----
+    // Reads this step's contacts of corpse bodies: what they rest on, and hits that wake settled ones.
+    void ScanCorpseContacts();
+    // Settles corpses that have rested long enough and wakes disturbed ones.
+    void UpdateCorpses(float dt);
+    void SetCorpseSettled(detail::Corpse& corpse, bool settled);
+    // A settled body's corpse wakes now (code moved or pushed the body).
+    void WakeCorpseOf(RigidBody& body);
+    // Wakes whatever touches a body that leaves the world, so nothing that rested on it stays asleep or
+    // settled in the air.
+    void WakeTouching(const btCollisionObject& leaving);
+
     // ---- events (WorldEvents.cpp) ----
     [[nodiscard]] static const std::vector<Collider*>& PartsOf(const RigidBody& body);
     [[nodiscard]] static RigidBody* BodyOf(const Collider& collider);
@@ -225,6 +255,7 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> statics;
     std::vector<Collider*> triggers;
     std::vector<ConfigurableJoint*> joints;
+    std::vector<std::unique_ptr<detail::Corpse>> corpses;
     std::uint32_t nextId = 1;
     float lastDt = 0.01f;
 

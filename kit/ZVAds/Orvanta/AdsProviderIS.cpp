@@ -27,19 +27,24 @@ void AdsProviderIS::Init(eng::Object* /*parentObject*/) {
     m_initialised = true;
     const std::optional<std::string> appKey = GetAppKey();
     if (!appKey || appKey->empty())
-        AdsWarning("the settings carry no mediation app key (adSettingsOrvanta.appKeyAndroid); no ad will load");
+        AdsWarning(
+            "the settings carry no mediation app key (adSettingsOrvanta.appKeyAndroid); no ad will load");
     m_qualityManager = std::make_unique<OVQualityManager>(appKey);
     m_initToken = MediationSdk::OnInitializationCompleted.Subscribe([this] { OnSDKInitialised(); });
     MediationSdk::ShouldTrackNetworkState(true);
     MediationSdk::SetManualLoadRewardedVideo(true);
     SetConsent(false);
-    MediationSdk::Init(appKey, {MediationAdUnit::RewardedVideo, MediationAdUnit::Interstitial, MediationAdUnit::Banner});
+    MediationSdk::Init(
+        appKey, {MediationAdUnit::RewardedVideo, MediationAdUnit::Interstitial, MediationAdUnit::Banner});
 }
 
 void AdsProviderIS::OnSDKInitialised() {
-    if (m_providingInt && !m_interstitialsProvider) m_interstitialsProvider = std::make_unique<OVInterstitialsProvider>(*this);
-    if (m_providingRV && !m_rewardVideosProvider) m_rewardVideosProvider = std::make_unique<OVRewardVideosProvider>(*this);
-    if (m_providingBanner && !m_bannersProvider) m_bannersProvider = std::make_unique<OVBannersProvider>(*this);
+    if (m_providingInt && !m_interstitialsProvider)
+        m_interstitialsProvider = std::make_unique<OVInterstitialsProvider>(*this);
+    if (m_providingRV && !m_rewardVideosProvider)
+        m_rewardVideosProvider = std::make_unique<OVRewardVideosProvider>(*this);
+    if (m_providingBanner && !m_bannersProvider)
+        m_bannersProvider = std::make_unique<OVBannersProvider>(*this);
 }
 
 bool AdsProviderIS::IsInterstitialReady() const {
@@ -73,7 +78,8 @@ void AdsProviderIS::LoadBanner() {
 }
 
 void AdsProviderIS::SetBannerPosition(BannerPosition pos) {
-    if (m_bannersProvider) m_bannersProvider->SetBannerPosition(pos == BannerPosition::BOTTOM ? "bottom" : "top");
+    if (m_bannersProvider)
+        m_bannersProvider->SetBannerPosition(pos == BannerPosition::BOTTOM ? "bottom" : "top");
 }
 
 void AdsProviderIS::DestroyBanner() {
@@ -137,15 +143,18 @@ std::optional<CoreMediatorImpressionData> AdsProviderIS::GetCoreBannerImpression
 }
 
 void AdsProviderIS::SetCompetitorDataInterstitial(const CoreCompetitorImpressionData& data) {
-    if (OVImpressionDataWrapper* wrapper = PendingIntImpressionData()) wrapper->SetCompetitorImpressionData(data);
+    if (OVImpressionDataWrapper* wrapper = PendingIntImpressionData())
+        wrapper->SetCompetitorImpressionData(data);
 }
 
 void AdsProviderIS::SetCompetitorDataRewarded(const CoreCompetitorImpressionData& data) {
-    if (OVImpressionDataWrapper* wrapper = PendingRVImpressionData()) wrapper->SetCompetitorImpressionData(data);
+    if (OVImpressionDataWrapper* wrapper = PendingRVImpressionData())
+        wrapper->SetCompetitorImpressionData(data);
 }
 
 void AdsProviderIS::SetCompetitorDataBanner(const CoreCompetitorImpressionData& data) {
-    if (OVImpressionDataWrapper* wrapper = PendingBannerImpressionData()) wrapper->SetCompetitorImpressionData(data);
+    if (OVImpressionDataWrapper* wrapper = PendingBannerImpressionData())
+        wrapper->SetCompetitorImpressionData(data);
 }
 
 std::string AdsProviderIS::GetAdFormatStandard(const std::string& adFormat) {
@@ -158,7 +167,8 @@ std::int64_t AdsProviderIS::GetMediatorJsonMaxCount() {
 }
 
 std::string AdsProviderIS::ReturnAllCompetitorsAuctionResultJson(OVImpressionDataWrapper& impressionData) {
-    std::string json = impressionData.GetCompetitorImpressionData().AllCompetitorsAuctionResultJson.value_or("");
+    std::string json =
+        impressionData.GetCompetitorImpressionData().AllCompetitorsAuctionResultJson.value_or("");
     if (json.empty()) json = "{\"Orvanta\":" + impressionData.GetJsonRepresentation() + "}";
     if (static_cast<std::int64_t>(json.size()) > GetMediatorJsonMaxCount())
         json = "{\"Error\": \"Json Size Too Big, Size: " + std::to_string(json.size()) + " For Orvanta \"}";
@@ -173,21 +183,21 @@ void AdsProviderIS::SendCustomImpressionData(OVImpressionDataWrapper* impression
     AdImpressionUnifiedValues values;
     values.type = type;
     values.mediatorName = PROVIDER_NAME;
-    values.adUnitID = record.adUnit;
-    values.adUnitName = record.instanceName;
-    values.adUnitFormat = GetAdFormatStandard(record.adUnit);
-    values.appAdLocation = impressionData->AdImpressionLocation;
-    values.bid = impressionData->GetRevenue();
-    values.competitorBestBid = competitor.CompetitorBestBid;
-    values.competitorBestMediatorName = competitor.CompetitorName;
-    values.allCompetitorsAuctionResultJson = ReturnAllCompetitorsAuctionResultJson(*impressionData);
-    values.networkName = record.adNetwork;
-    values.networkPlacementID = record.instanceId;
-    values.adUniqueId = impressionData->GetAdUniqueID();
+    values.adUnitId = TextOrNone(record.adUnit);
+    values.adUnitName = TextOrNone(record.instanceName);
+    values.adUnitFormat = TextOrNone(GetAdFormatStandard(record.adUnit));
+    values.location = TextOrNone(impressionData->AdImpressionLocation);
+    values.revenue = impressionData->GetRevenue();
+    values.competitorsBestBid = competitor.CompetitorBestBid;
+    values.bestCompetitorMediator = TextOrNone(competitor.CompetitorName);
+    values.competitorsAuctionResultJson = ReturnAllCompetitorsAuctionResultJson(*impressionData);
+    values.networkName = TextOrNone(record.adNetwork);
+    values.networkPlacementId = TextOrNone(record.instanceId);
+    values.adUniqueId = TextOrNone(impressionData->GetAdUniqueID());
     values.creativeId = "";
-    values.loadTime = impressionData->GetLoadDuration();
-    values.abGroup = record.ab;
-    values.segmentName = record.segmentName;
+    values.loadTimeMs = impressionData->GetLoadDuration();
+    values.abGroup = TextOrNone(record.ab);
+    values.segmentName = TextOrNone(record.segmentName);
     values.lifetimeRevenue = record.lifetimeRevenue;
     PostAdImpressionUnified(values, sendInstantly);
 }

@@ -39,7 +39,8 @@ public:
     void SetBannersVisible(bool visible) override;
     [[nodiscard]] std::string GetProviderName() const override { return PROVIDER_NAME; }
     void ClearInterstitial() override;
-    [[nodiscard]] std::optional<CoreMediatorImpressionData> GetCoreInterstitialImpressionData() const override;
+    [[nodiscard]] std::optional<CoreMediatorImpressionData>
+    GetCoreInterstitialImpressionData() const override;
     [[nodiscard]] std::optional<CoreMediatorImpressionData> GetCoreRewardImpressionData() const override;
     [[nodiscard]] std::optional<CoreMediatorImpressionData> GetCoreBannerImpressionData() const override;
     [[nodiscard]] std::optional<CoreMediatorImpressionData> GetCoreNativeImpressionData() const override {
@@ -53,8 +54,12 @@ public:
     [[nodiscard]] OVImpressionDataWrapper* PendingIntImpressionData() const;
     [[nodiscard]] OVImpressionDataWrapper* PendingRVImpressionData() const;
     [[nodiscard]] OVImpressionDataWrapper* PendingBannerImpressionData() const;
-    [[nodiscard]] OVInterstitialsProvider* InterstitialsProvider() const noexcept { return m_interstitialsProvider.get(); }
-    [[nodiscard]] OVRewardVideosProvider* RewardVideosProvider() const noexcept { return m_rewardVideosProvider.get(); }
+    [[nodiscard]] OVInterstitialsProvider* InterstitialsProvider() const noexcept {
+        return m_interstitialsProvider.get();
+    }
+    [[nodiscard]] OVRewardVideosProvider* RewardVideosProvider() const noexcept {
+        return m_rewardVideosProvider.get();
+    }
     [[nodiscard]] OVBannersProvider* BannersProvider() const noexcept { return m_bannersProvider.get(); }
     [[nodiscard]] bool IsInitialised() const noexcept { return m_initialised; }
 
@@ -64,15 +69,17 @@ public:
     [[nodiscard]] static std::optional<std::string> GetAppKey();
     // "interstitial", "rewarded_video" -> "reward", "banner"; any other text unchanged.
     [[nodiscard]] static std::string GetAdFormatStandard(const std::string& adFormat);
-    [[nodiscard]] static std::string ReturnAllCompetitorsAuctionResultJson(OVImpressionDataWrapper& impressionData);
+    [[nodiscard]] static std::string
+    ReturnAllCompetitorsAuctionResultJson(OVImpressionDataWrapper& impressionData);
     [[nodiscard]] static std::int64_t GetMediatorJsonMaxCount();
     // The unified impression event ("loaded", "paid", "error"); nothing without a wrapper or record.
-    static void SendCustomImpressionData(OVImpressionDataWrapper* impressionData, const char* type, bool sendInstantly);
+    static void SendCustomImpressionData(OVImpressionDataWrapper* impressionData, const char* type,
+                                         bool sendInstantly);
     void OnSDKInitialised();
 
 private:
-    [[nodiscard]] static std::optional<CoreMediatorImpressionData> CoreData(const OVImpressionDataWrapper* wrapper,
-                                                                            AdFormat format);
+    [[nodiscard]] static std::optional<CoreMediatorImpressionData>
+    CoreData(const OVImpressionDataWrapper* wrapper, AdFormat format);
 
     bool m_initialised = false;
     std::unique_ptr<OVInterstitialsProvider> m_interstitialsProvider;

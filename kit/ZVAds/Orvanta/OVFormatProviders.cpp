@@ -41,11 +41,13 @@ OVFormatProviderBase::~OVFormatProviderBase() {
 
 void OVFormatProviderBase::Stop(eng::RoutineHandle& handle) {
     if (handle.IsRunning())
-        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance()) runner->Stop(handle);
+        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance())
+            runner->Stop(handle);
     handle = {};
 }
 
-void OVFormatProviderBase::WaitAndDo(eng::RoutineHandle& handle, double seconds, std::function<void()> action) {
+void OVFormatProviderBase::WaitAndDo(eng::RoutineHandle& handle, double seconds,
+                                     std::function<void()> action) {
     Stop(handle);
     ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::Instance();
     if (!runner) return;
@@ -108,7 +110,8 @@ OVInterstitialsProvider::OVInterstitialsProvider(AdsProviderIS& owner) : m_adsPr
         AdsProviderBase::OnInterstitialAdFinished({});
         AdAttemptCompleted();
     });
-    Listen(MediationSdk::ImpressionDataReady, [this](const MediationImpression* impression) { OnImpression(impression); });
+    Listen(MediationSdk::ImpressionDataReady,
+           [this](const MediationImpression* impression) { OnImpression(impression); });
     m_pending = std::make_unique<OVImpressionDataWrapper>();
     LoadAd();
 }
@@ -159,7 +162,8 @@ void OVInterstitialsProvider::OnImpression(const MediationImpression* impression
     if (m_pending->AdImpressionLocation.empty() && !m_currentAdLocation.empty())
         m_pending->SetAdLocation(m_currentAdLocation);
     SendCustomImpressionData("paid", true);
-    if (const auto data = m_adsProvider.GetCoreInterstitialImpressionData()) AdEvents::SendMediatorRevenuePaidEvent(*data);
+    if (const auto data = m_adsProvider.GetCoreInterstitialImpressionData())
+        AdEvents::SendMediatorRevenuePaidEvent(*data);
 }
 
 // ---- rewarded videos ----
@@ -178,7 +182,8 @@ OVRewardVideosProvider::OVRewardVideosProvider(AdsProviderIS& owner) : m_adsProv
         RetryLoad([this] { LoadAd(); });
     });
     Listen(MediationSdk::RewardedOpened, [this](const MediationAdInfo&) {
-        if (m_showing) AdsProviderBase::OnRewardedVideoAdStarted(StartedData(m_pending.get(), m_currentAdLocation));
+        if (m_showing)
+            AdsProviderBase::OnRewardedVideoAdStarted(StartedData(m_pending.get(), m_currentAdLocation));
     });
     Listen(MediationSdk::RewardedShowFailed, [this](const MediationError& error, const MediationAdInfo&) {
         if (!m_showing) {
@@ -193,9 +198,11 @@ OVRewardVideosProvider::OVRewardVideosProvider(AdsProviderIS& owner) : m_adsProv
     Listen(MediationSdk::RewardedClicked, [this](const std::string&, const MediationAdInfo&) {
         if (m_showing) AdsProviderBase::OnRewardedVideoAdClicked(m_currentAdLocation);
     });
-    Listen(MediationSdk::RewardedRewarded, [this](const std::string&, const MediationAdInfo&) { OnRewarded(); });
+    Listen(MediationSdk::RewardedRewarded,
+           [this](const std::string&, const MediationAdInfo&) { OnRewarded(); });
     Listen(MediationSdk::RewardedClosed, [this](const MediationAdInfo&) { OnClosed(); });
-    Listen(MediationSdk::ImpressionDataReady, [this](const MediationImpression* impression) { OnImpression(impression); });
+    Listen(MediationSdk::ImpressionDataReady,
+           [this](const MediationImpression* impression) { OnImpression(impression); });
     m_pending = std::make_unique<OVImpressionDataWrapper>();
     LoadAd();
 }
@@ -288,7 +295,8 @@ void OVRewardVideosProvider::OnImpression(const MediationImpression* impression)
     if (m_pending->AdImpressionLocation.empty() && !m_currentAdLocation.empty())
         m_pending->SetAdLocation(m_currentAdLocation);
     SendCustomImpressionData("paid", true);
-    if (const auto data = m_adsProvider.GetCoreRewardImpressionData()) AdEvents::SendMediatorRevenuePaidEvent(*data);
+    if (const auto data = m_adsProvider.GetCoreRewardImpressionData())
+        AdEvents::SendMediatorRevenuePaidEvent(*data);
 }
 
 // ---- banners ----
@@ -311,9 +319,12 @@ OVBannersProvider::OVBannersProvider(AdsProviderIS& owner) : m_adsProvider(owner
         RetryLoad([this] { LoadAd(); });
     });
     Listen(MediationSdk::BannerClicked, [](const MediationAdInfo&) { AdsProviderBase::OnBannerAdClicked(); });
-    Listen(MediationSdk::BannerScreenPresented, [](const MediationAdInfo&) { AdsProviderBase::OnBannerAdScreenPresented(); });
-    Listen(MediationSdk::BannerScreenDismissed, [](const MediationAdInfo&) { AdsProviderBase::OnBannerAdScreenDismissed(); });
-    Listen(MediationSdk::ImpressionDataReady, [this](const MediationImpression* impression) { OnImpression(impression); });
+    Listen(MediationSdk::BannerScreenPresented,
+           [](const MediationAdInfo&) { AdsProviderBase::OnBannerAdScreenPresented(); });
+    Listen(MediationSdk::BannerScreenDismissed,
+           [](const MediationAdInfo&) { AdsProviderBase::OnBannerAdScreenDismissed(); });
+    Listen(MediationSdk::ImpressionDataReady,
+           [this](const MediationImpression* impression) { OnImpression(impression); });
     MediationSdk::LoadBanner(m_bannerPosition);
 }
 
@@ -343,8 +354,10 @@ void OVBannersProvider::StopAds() {
 }
 
 void OVBannersProvider::SetBannersVisible(bool visible) {
-    if (visible) MediationSdk::DisplayBanner();
-    else MediationSdk::HideBanner();
+    if (visible)
+        MediationSdk::DisplayBanner();
+    else
+        MediationSdk::HideBanner();
 }
 
 void OVBannersProvider::OnImpression(const MediationImpression* impression) {
@@ -355,7 +368,8 @@ void OVBannersProvider::OnImpression(const MediationImpression* impression) {
     m_pending->StartLoad();
     m_pending->AdLoaded(*info);
     SendCustomImpressionData("paid", true);
-    if (const auto data = m_adsProvider.GetCoreBannerImpressionData()) AdEvents::SendMediatorRevenuePaidEvent(*data);
+    if (const auto data = m_adsProvider.GetCoreBannerImpressionData())
+        AdEvents::SendMediatorRevenuePaidEvent(*data);
 }
 
 } // namespace ZVAds::Orvanta

@@ -21,9 +21,9 @@ std::string OVImpressionDataWrapper::NewGuid() {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
     char text[37];
-    std::snprintf(text, sizeof(text), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    std::snprintf(text, sizeof(text), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
 
@@ -71,7 +71,9 @@ CoreCompetitorImpressionData OVImpressionDataWrapper::GetCompetitorImpressionDat
 std::string OVImpressionDataWrapper::GetJsonRepresentation() const {
     if (!m_impressionData) return "{\"Error\": \"Mediator Json Empty for Orvanta\"}";
     const AdInfo& r = *m_impressionData;
-    const auto number = [](const std::optional<double>& value) { return value && std::isfinite(*value) ? Value(*value) : Value(); };
+    const auto number = [](const std::optional<double>& value) {
+        return value && std::isfinite(*value) ? Value(*value) : Value();
+    };
     const Hashtable table{{"auctionId", r.auctionId},
                           {"adUnit", r.adUnit},
                           {"country", r.country},

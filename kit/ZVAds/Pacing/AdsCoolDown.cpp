@@ -75,13 +75,16 @@ void FixedAdsCoolDownSystem::Dispose() {
 
 std::int64_t FixedAdsCoolDownSystem::GetInterstitialGlobalCoolDown() {
     const auto settings = CurrentGameSettings();
-    std::int64_t cool = settings && settings->adSettings ? settings->adSettings->interstitialGlobalCoolDown : 0;
+    std::int64_t cool =
+        settings && settings->adSettings ? settings->adSettings->interstitialGlobalCoolDown : 0;
     Umbrella::GDPRAccess* gdpr = Umbrella::GDPR();
     if (settings && gdpr && gdpr->HasAnsweredGDPR() && !gdpr->HasGivenConsent()) {
-        const double multiplier = settings->gdpr ? settings->gdpr->interstitialGlobalCoolDownNoConsentMultiplier : 1.0;
+        const double multiplier =
+            settings->gdpr ? settings->gdpr->interstitialGlobalCoolDownNoConsentMultiplier : 1.0;
         const double scaled = static_cast<double>(cool) * multiplier;
         // A broken multiplier keeps the plain cool-down rather than an undefined one.
-        if (std::isfinite(scaled) && scaled >= 0.0 && scaled < 9.0e18) cool = static_cast<std::int64_t>(scaled);
+        if (std::isfinite(scaled) && scaled >= 0.0 && scaled < 9.0e18)
+            cool = static_cast<std::int64_t>(scaled);
     }
     return cool;
 }
@@ -107,10 +110,14 @@ bool FixedAdsCoolDownSystem::IsIntCoolDownOver(bool isConsecutiveAd, std::string
     const std::int64_t now = Now();
     const bool rewardOver = now - m_timeSinceLastRewardAd > adSettings->rewardAdInterstitialCooldown;
     const bool globalOver = now - m_timeSinceLastInterstitial > GetInterstitialGlobalCoolDown();
-    if (!startDelayOver) rejectionCause = CoolDownCause::START_DELAY;
-    else if (!rewardOver) rejectionCause = CoolDownCause::REWARD_AD_COOLDOWN;
-    else if (!globalOver) rejectionCause = CoolDownCause::GLOBAL_COOLDOWN;
-    else rejectionCause.clear();
+    if (!startDelayOver)
+        rejectionCause = CoolDownCause::START_DELAY;
+    else if (!rewardOver)
+        rejectionCause = CoolDownCause::REWARD_AD_COOLDOWN;
+    else if (!globalOver)
+        rejectionCause = CoolDownCause::GLOBAL_COOLDOWN;
+    else
+        rejectionCause.clear();
     return startDelayOver && rewardOver && (globalOver || isConsecutiveAd);
 }
 
@@ -118,13 +125,15 @@ bool FixedAdsCoolDownSystem::CanShowXPromoNoFillInterstitial() const {
     return Now() - m_timeSinceLastInterstitial > GetXPromoNoFillCooldown();
 }
 
-CoolDownAnswer FixedAdsCoolDownSystem::CheckIntLocationAndCoolDown(const std::string& location, bool isConsecutiveAd,
-                                                                   double /*impressionRevenue*/, bool isProviderNoFill,
-                                                                   bool skipCooldown) {
+CoolDownAnswer FixedAdsCoolDownSystem::CheckIntLocationAndCoolDown(const std::string& location,
+                                                                   bool isConsecutiveAd,
+                                                                   double /*impressionRevenue*/,
+                                                                   bool isProviderNoFill, bool skipCooldown) {
     if (isProviderNoFill && Now() - m_timeSinceLastInterstitial <= GetXPromoNoFillCooldown())
         return Reject(CoolDownCause::XPROMO_NO_FILL_COOLDOWN);
     const auto adSettings = CurrentAdSettings();
-    if (adSettings && adSettings->interstitialLocationSettings && !adSettings->interstitialLocationSettings->empty()) {
+    if (adSettings && adSettings->interstitialLocationSettings &&
+        !adSettings->interstitialLocationSettings->empty()) {
         if (!skipCooldown) {
             std::string cause;
             if (!IsIntCoolDownOver(isConsecutiveAd, cause)) return CoolDownAnswer{false, false, cause};
@@ -156,7 +165,8 @@ void FixedAdsCoolDownSystem::UpdateLastRewardAdTime(const std::string& /*locatio
 // ---- metric-adaptive ----
 
 MetricAdaptiveAdsCoolDownSystem::MetricAdaptiveAdsCoolDownSystem() {
-    AdEvents::OnMediatorRevenuePaidEvent.Subscribe(&MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket);
+    AdEvents::OnMediatorRevenuePaidEvent.Subscribe(
+        &MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket);
     m_subscribed = true;
 }
 
@@ -166,18 +176,21 @@ MetricAdaptiveAdsCoolDownSystem::~MetricAdaptiveAdsCoolDownSystem() {
 
 void MetricAdaptiveAdsCoolDownSystem::Dispose() {
     if (!m_subscribed) return;
-    AdEvents::OnMediatorRevenuePaidEvent.Unsubscribe(&MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket);
+    AdEvents::OnMediatorRevenuePaidEvent.Unsubscribe(
+        &MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket);
     m_subscribed = false;
 }
 
-std::shared_ptr<InterstitialLocation> MetricAdaptiveAdsCoolDownSystem::GetInterstitialLocation(const std::string& location) {
+std::shared_ptr<InterstitialLocation>
+MetricAdaptiveAdsCoolDownSystem::GetInterstitialLocation(const std::string& location) {
     return FindLocation(location);
 }
 
 CoolDownAnswer MetricAdaptiveAdsCoolDownSystem::CheckIntLocationAndCoolDown(const std::string& location,
                                                                             bool /*isConsecutiveAd*/,
                                                                             double impressionRevenue,
-                                                                            bool isProviderNoFill, bool skipCooldown) {
+                                                                            bool isProviderNoFill,
+                                                                            bool skipCooldown) {
     const auto entry = GetInterstitialLocation(location);
     if (!entry) return Reject(CoolDownCause::LOCATION_NOT_FOUND);
     if (!entry->canShow) return Reject(CoolDownCause::LOCATION_DISABLED);
@@ -185,10 +198,12 @@ CoolDownAnswer MetricAdaptiveAdsCoolDownSystem::CheckIntLocationAndCoolDown(cons
     if (skipCooldown) return CoolDownAnswer{true, popup, {}};
     ++m_numIntLocationsReached;
     const auto adSettings = CurrentAdSettings();
-    if (!adSettings || !adSettings->playerAdScore) return Reject(CoolDownCause::PLAYER_AD_SCORE_SETTINGS_MISSING, popup);
+    if (!adSettings || !adSettings->playerAdScore)
+        return Reject(CoolDownCause::PLAYER_AD_SCORE_SETTINGS_MISSING, popup);
     const auto& scoreSettings = *adSettings->playerAdScore;
     if (!PlayerAdScoreCalculator::HasUsableWeights(scoreSettings)) {
-        AdsWarning("playerAdScore weights do not add up to more than 0; no interstitial at \"" + location + "\"");
+        AdsWarning("playerAdScore weights do not add up to more than 0; no interstitial at \"" + location +
+                   "\"");
         return Reject(CoolDownCause::PAS_VALUE_IS_SMALLER, popup);
     }
     const double score = PlayerAdScoreCalculator::CalculatePlayerAdScore(scoreSettings, impressionRevenue);
@@ -196,7 +211,8 @@ CoolDownAnswer MetricAdaptiveAdsCoolDownSystem::CheckIntLocationAndCoolDown(cons
         IsPlayerAdScoreAboveThreshold(score, entry->impressionsThreshold, entry->noFillImpressionsThreshold,
                                       scoreSettings.noFillThresholdScaleFactor, isProviderNoFill, location);
     if (!allowed) {
-        AdsWarning("interstitial location \"" + location + "\" has no impressions threshold; no interstitial");
+        AdsWarning("interstitial location \"" + location +
+                   "\" has no impressions threshold; no interstitial");
         return Reject(CoolDownCause::PLAYER_AD_SCORE_SETTINGS_MISSING, popup);
     }
     if (!*allowed) return Reject(CoolDownCause::PAS_VALUE_IS_SMALLER, popup);
@@ -229,7 +245,8 @@ std::optional<bool> MetricAdaptiveAdsCoolDownSystem::IsPlayerAdScoreAboveThresho
     return playerAdScore >= threshold;
 }
 
-void MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket(const CoreMediatorImpressionData& impressionData) {
+void MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket(
+    const CoreMediatorImpressionData& impressionData) {
     if (impressionData.Format != AdFormat::INTERSTITIAL) return;
     Umbrella::CoreAccess* core = Umbrella::Core();
     if (!core) return;
@@ -238,9 +255,11 @@ void MetricAdaptiveAdsCoolDownSystem::SetIntImpressionsDataToBucket(const CoreMe
         AdsWarning("an interstitial impression reported an unusable revenue; counted as 0");
         revenue = 0.0;
     }
-    core->SetInt(BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED, core->GetInt(BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED, 0) + 1);
+    core->SetInt(BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED,
+                 core->GetInt(BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED, 0) + 1);
     core->SetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE,
-                   core->GetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, 0.0f) + static_cast<float>(revenue));
+                   core->GetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, 0.0f) +
+                       static_cast<float>(revenue));
 }
 
 // ---- player ad score ----
@@ -253,7 +272,8 @@ bool PlayerAdScoreCalculator::HasUsableWeights(const PlayerAdScore& settings) {
     return std::isfinite(sum) && sum > 0.0;
 }
 
-double PlayerAdScoreCalculator::CalculatePlayerAdScore(const PlayerAdScore& settings, double impressionRevenue) {
+double PlayerAdScoreCalculator::CalculatePlayerAdScore(const PlayerAdScore& settings,
+                                                       double impressionRevenue) {
     if (!settings.coefficients || settings.coefficients->empty()) return 0.0;
     double weightsSum = 0.0;
     for (const auto& coefficient : *settings.coefficients)
@@ -262,12 +282,14 @@ double PlayerAdScoreCalculator::CalculatePlayerAdScore(const PlayerAdScore& sett
     double score = 0.0;
     for (const auto& coefficient : *settings.coefficients)
         if (coefficient)
-            score += CalculateMetricAdScore(*coefficient, weightsSum, impressionRevenue, settings.maxAdTimeCompensationMs);
+            score += CalculateMetricAdScore(*coefficient, weightsSum, impressionRevenue,
+                                            settings.maxAdTimeCompensationMs);
     return score;
 }
 
 double PlayerAdScoreCalculator::CalculateMetricAdScore(const Coefficient& coefficient, double weightsSum,
-                                                       double impressionRevenue, std::int64_t maxAdTimeCompensation) {
+                                                       double impressionRevenue,
+                                                       std::int64_t maxAdTimeCompensation) {
     if (!(weightsSum > 0.0)) return 0.0;
     const double ratio = CalculateMetricRatio(coefficient, maxAdTimeCompensation, impressionRevenue);
     const double weighted = ratio * (coefficient.weight / weightsSum);
@@ -275,14 +297,16 @@ double PlayerAdScoreCalculator::CalculateMetricAdScore(const Coefficient& coeffi
     return std::round(weighted * 100.0) / 100.0;
 }
 
-double PlayerAdScoreCalculator::CalculateMetricRatio(const Coefficient& coefficient, std::int64_t maxAdTimeCompensation,
+double PlayerAdScoreCalculator::CalculateMetricRatio(const Coefficient& coefficient,
+                                                     std::int64_t maxAdTimeCompensation,
                                                      double impressionRevenue) {
     std::string metric = coefficient.metric.value_or("");
     std::transform(metric.begin(), metric.end(), metric.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (metric == "APR") return CalculateAdPlayRatio(coefficient.timeIntervalMs, maxAdTimeCompensation);
     if (metric == "RAPR") return CalculateRewardAdPlayRatio(coefficient.timeIntervalMs);
-    if (metric == "LARV") return CalculateLoadedAdRelativeValueRatio(impressionRevenue, coefficient.relativeWeight);
+    if (metric == "LARV")
+        return CalculateLoadedAdRelativeValueRatio(impressionRevenue, coefficient.relativeWeight);
     return 0.0;
 }
 
@@ -309,11 +333,13 @@ Window ReadWindow(std::int64_t windowLength) {
 
 } // namespace
 
-double PlayerAdScoreCalculator::CalculateAdPlayRatio(std::int64_t windowLength, std::int64_t maxAdTimeCompensation) {
+double PlayerAdScoreCalculator::CalculateAdPlayRatio(std::int64_t windowLength,
+                                                     std::int64_t maxAdTimeCompensation) {
     const Window w = ReadWindow(windowLength);
-    const std::int64_t intTime =
-        GetEventTotalDuration(*w.timeline, TimeEventType::INTERSTITIAL, w.now - windowLength - w.pause, w.now);
-    const std::int64_t comp = w.session < windowLength ? std::min(windowLength - w.session, maxAdTimeCompensation) : 0;
+    const std::int64_t intTime = GetEventTotalDuration(*w.timeline, TimeEventType::INTERSTITIAL,
+                                                       w.now - windowLength - w.pause, w.now);
+    const std::int64_t comp =
+        w.session < windowLength ? std::min(windowLength - w.session, maxAdTimeCompensation) : 0;
     const std::int64_t window = std::min(windowLength, w.session + maxAdTimeCompensation);
     if (window <= 0) return 0.0;
     return std::max(1.0 - static_cast<double>(intTime + comp) / static_cast<double>(window), 0.0);
@@ -328,7 +354,8 @@ double PlayerAdScoreCalculator::CalculateRewardAdPlayRatio(std::int64_t windowLe
     return std::max(1.0 - static_cast<double>(rewardTime) / static_cast<double>(window), 0.0);
 }
 
-double PlayerAdScoreCalculator::CalculateLoadedAdRelativeValueRatio(double impressionRevenue, double relativeWeight) {
+double PlayerAdScoreCalculator::CalculateLoadedAdRelativeValueRatio(double impressionRevenue,
+                                                                    double relativeWeight) {
     Umbrella::CoreAccess* core = Umbrella::Core();
     const std::int32_t count = core ? core->GetInt(BucketAds::TOTAL_INT_IMPRESSIONS_WATCHED, 0) : 0;
     const float total = core ? core->GetFloat(BucketAds::TOTAL_INT_IMPRESSIONS_REVENUE, 0.0f) : 0.0f;
@@ -342,7 +369,8 @@ double PlayerAdScoreCalculator::CalculateLoadedAdRelativeValueRatio(double impre
 }
 
 std::int64_t PlayerAdScoreCalculator::GetEventTotalDuration(const std::vector<TimeEvent>& eventsTimeline,
-                                                            TimeEventType evenType, std::int64_t windowStartTime,
+                                                            TimeEventType evenType,
+                                                            std::int64_t windowStartTime,
                                                             std::int64_t windowEndTime) {
     std::int64_t total = 0;
     for (auto it = eventsTimeline.rbegin(); it != eventsTimeline.rend(); ++it) {
@@ -358,15 +386,18 @@ std::int64_t PlayerAdScoreCalculator::GetEventTotalDuration(const std::vector<Ti
 AdsCoolDownManager::AdsCoolDownManager()
     : m_fixedAdsCoolDownSystem(std::make_unique<FixedAdsCoolDownSystem>()),
       m_metricAdaptiveAdsCoolDownSystem(std::make_unique<MetricAdaptiveAdsCoolDownSystem>()) {
-    m_coolDownSystem = WantsMetricAdaptive() ? static_cast<IAdsCoolDownSystem*>(m_metricAdaptiveAdsCoolDownSystem.get())
-                                             : m_fixedAdsCoolDownSystem.get();
-    ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(this, &AdsCoolDownManager::SelectLiveCooldownSystem);
+    m_coolDownSystem = WantsMetricAdaptive()
+                           ? static_cast<IAdsCoolDownSystem*>(m_metricAdaptiveAdsCoolDownSystem.get())
+                           : m_fixedAdsCoolDownSystem.get();
+    ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(
+        this, &AdsCoolDownManager::SelectLiveCooldownSystem);
     m_waitingForSettings = true;
 }
 
 AdsCoolDownManager::~AdsCoolDownManager() {
     if (m_waitingForSettings)
-        ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(this, &AdsCoolDownManager::SelectLiveCooldownSystem);
+        ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
+            this, &AdsCoolDownManager::SelectLiveCooldownSystem);
 }
 
 bool AdsCoolDownManager::WantsMetricAdaptive() {
@@ -382,15 +413,17 @@ void AdsCoolDownManager::SelectLiveCooldownSystem() {
         m_coolDownSystem = m_fixedAdsCoolDownSystem.get();
         m_metricAdaptiveAdsCoolDownSystem->Dispose();
     }
-    ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(this, &AdsCoolDownManager::SelectLiveCooldownSystem);
+    ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
+        this, &AdsCoolDownManager::SelectLiveCooldownSystem);
     m_waitingForSettings = false;
 }
 
-CoolDownAnswer AdsCoolDownManager::CanShowInterstitialAtLocation(const std::string& location, bool isConsecutiveAd,
-                                                                 double impressionRevenue, bool isProviderNoFill,
-                                                                 bool skipCoolDown) {
-    return m_coolDownSystem->CheckIntLocationAndCoolDown(location, isConsecutiveAd, impressionRevenue, isProviderNoFill,
-                                                         skipCoolDown);
+CoolDownAnswer AdsCoolDownManager::CanShowInterstitialAtLocation(const std::string& location,
+                                                                 bool isConsecutiveAd,
+                                                                 double impressionRevenue,
+                                                                 bool isProviderNoFill, bool skipCoolDown) {
+    return m_coolDownSystem->CheckIntLocationAndCoolDown(location, isConsecutiveAd, impressionRevenue,
+                                                         isProviderNoFill, skipCoolDown);
 }
 
 } // namespace ZVAds

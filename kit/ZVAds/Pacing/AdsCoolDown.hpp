@@ -8,8 +8,8 @@
 
 #include "engine/events/EventToken.hpp"
 #include "kit/ZVAds/AdTypes.hpp"
-#include "kit/ZVGameSettings/GameSettings/AdSettings.hpp"
 #include "kit/ZVCore/UseStats/TimeEvent.hpp"
+#include "kit/ZVGameSettings/GameSettings/AdSettings.hpp"
 
 #include <cstdint>
 #include <map>
@@ -44,9 +44,9 @@ struct CoolDownAnswer {
 class IAdsCoolDownSystem {
 public:
     virtual ~IAdsCoolDownSystem() = default;
-    [[nodiscard]] virtual CoolDownAnswer CheckIntLocationAndCoolDown(const std::string& location, bool isConsecutiveAd,
-                                                                     double impressionRevenue, bool isProviderNoFill,
-                                                                     bool skipCooldown) = 0;
+    [[nodiscard]] virtual CoolDownAnswer
+    CheckIntLocationAndCoolDown(const std::string& location, bool isConsecutiveAd, double impressionRevenue,
+                                bool isProviderNoFill, bool skipCooldown) = 0;
     // Unsubscribes from the ad events for good.
     virtual void Dispose() = 0;
 };
@@ -56,8 +56,9 @@ public:
     FixedAdsCoolDownSystem();
     ~FixedAdsCoolDownSystem() override;
 
-    [[nodiscard]] CoolDownAnswer CheckIntLocationAndCoolDown(const std::string& location, bool isConsecutiveAd,
-                                                             double impressionRevenue, bool isProviderNoFill,
+    [[nodiscard]] CoolDownAnswer CheckIntLocationAndCoolDown(const std::string& location,
+                                                             bool isConsecutiveAd, double impressionRevenue,
+                                                             bool isProviderNoFill,
                                                              bool skipCooldown) override;
     void Dispose() override;
 
@@ -81,19 +82,19 @@ public:
     MetricAdaptiveAdsCoolDownSystem();
     ~MetricAdaptiveAdsCoolDownSystem() override;
 
-    [[nodiscard]] CoolDownAnswer CheckIntLocationAndCoolDown(const std::string& location, bool isConsecutiveAd,
-                                                             double impressionRevenue, bool isProviderNoFill,
+    [[nodiscard]] CoolDownAnswer CheckIntLocationAndCoolDown(const std::string& location,
+                                                             bool isConsecutiveAd, double impressionRevenue,
+                                                             bool isProviderNoFill,
                                                              bool skipCooldown) override;
     void Dispose() override;
 
     [[nodiscard]] static std::shared_ptr<ZVGameSettings::GameSettings::InterstitialLocation>
     GetInterstitialLocation(const std::string& location);
     // None when the location has no threshold to compare with (an empty or missing list).
-    [[nodiscard]] std::optional<bool>
-    IsPlayerAdScoreAboveThreshold(double playerAdScore, const std::optional<std::vector<float>>& impressionsThreshold,
-                                  const std::optional<std::vector<float>>& noFillImpressionsThreshold,
-                                  float noFillThresholdScaleFactor, bool isProviderNoFill,
-                                  const std::string& adLocation) const;
+    [[nodiscard]] std::optional<bool> IsPlayerAdScoreAboveThreshold(
+        double playerAdScore, const std::optional<std::vector<float>>& impressionsThreshold,
+        const std::optional<std::vector<float>>& noFillImpressionsThreshold, float noFillThresholdScaleFactor,
+        bool isProviderNoFill, const std::string& adLocation) const;
     static void SetIntImpressionsDataToBucket(const CoreMediatorImpressionData& impressionData);
     [[nodiscard]] int NumIntLocationsReached() const noexcept { return m_numIntLocationsReached; }
 
@@ -109,19 +110,25 @@ public:
     using Coefficient = ZVGameSettings::GameSettings::Coefficient;
 
     // 0 without coefficients or while the weights do not add up to more than 0.
-    [[nodiscard]] static double CalculatePlayerAdScore(const PlayerAdScore& settings, double impressionRevenue);
+    [[nodiscard]] static double CalculatePlayerAdScore(const PlayerAdScore& settings,
+                                                       double impressionRevenue);
     // Whether the weights add up to a usable (positive, finite) sum.
     [[nodiscard]] static bool HasUsableWeights(const PlayerAdScore& settings);
     [[nodiscard]] static double CalculateMetricAdScore(const Coefficient& coefficient, double weightsSum,
-                                                       double impressionRevenue, std::int64_t maxAdTimeCompensation);
+                                                       double impressionRevenue,
+                                                       std::int64_t maxAdTimeCompensation);
     [[nodiscard]] static double CalculateMetricRatio(const Coefficient& coefficient,
-                                                     std::int64_t maxAdTimeCompensation, double impressionRevenue);
-    [[nodiscard]] static double CalculateAdPlayRatio(std::int64_t windowLength, std::int64_t maxAdTimeCompensation);
+                                                     std::int64_t maxAdTimeCompensation,
+                                                     double impressionRevenue);
+    [[nodiscard]] static double CalculateAdPlayRatio(std::int64_t windowLength,
+                                                     std::int64_t maxAdTimeCompensation);
     [[nodiscard]] static double CalculateRewardAdPlayRatio(std::int64_t windowLength);
-    [[nodiscard]] static double CalculateLoadedAdRelativeValueRatio(double impressionRevenue, double relativeWeight);
-    [[nodiscard]] static std::int64_t GetEventTotalDuration(const std::vector<ZVCore::TimeEvent>& eventsTimeline,
-                                                           ZVCore::TimeEventType evenType, std::int64_t windowStartTime,
-                                                           std::int64_t windowEndTime);
+    [[nodiscard]] static double CalculateLoadedAdRelativeValueRatio(double impressionRevenue,
+                                                                    double relativeWeight);
+    [[nodiscard]] static std::int64_t
+    GetEventTotalDuration(const std::vector<ZVCore::TimeEvent>& eventsTimeline,
+                          ZVCore::TimeEventType evenType, std::int64_t windowStartTime,
+                          std::int64_t windowEndTime);
 };
 
 class AdsCoolDownManager {
@@ -131,9 +138,9 @@ public:
     AdsCoolDownManager(const AdsCoolDownManager&) = delete;
     AdsCoolDownManager& operator=(const AdsCoolDownManager&) = delete;
 
-    [[nodiscard]] CoolDownAnswer CanShowInterstitialAtLocation(const std::string& location, bool isConsecutiveAd,
-                                                               double impressionRevenue, bool isProviderNoFill,
-                                                               bool skipCoolDown);
+    [[nodiscard]] CoolDownAnswer CanShowInterstitialAtLocation(const std::string& location,
+                                                               bool isConsecutiveAd, double impressionRevenue,
+                                                               bool isProviderNoFill, bool skipCoolDown);
     [[nodiscard]] bool UsesMetricAdaptiveSystem() const noexcept {
         return m_coolDownSystem == m_metricAdaptiveAdsCoolDownSystem.get();
     }

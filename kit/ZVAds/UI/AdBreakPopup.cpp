@@ -39,7 +39,8 @@ std::string Plain(float amount) {
 
 void StopOn(eng::RoutineHandle& handle) {
     if (handle.IsRunning())
-        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance()) runner->Stop(handle);
+        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::ExistingInstance())
+            runner->Stop(handle);
     handle = {};
 }
 
@@ -107,7 +108,8 @@ void AdBreakPopup::Initialize(Callback interstitialAdShowHandler, Callback rewar
     }
     SetActive(m_collectButton, m_isCollectButtonEnabled && !m_enableRVOption);
     if (Umbrella::LocalisationAccess* localisation = Umbrella::Localisation())
-        SetText(m_collectButtonText, localisation->GetLocalisedString(m_noRewardOffered ? TEXT_CONTINUE : TEXT_COLLECT));
+        SetText(m_collectButtonText,
+                localisation->GetLocalisedString(m_noRewardOffered ? TEXT_CONTINUE : TEXT_COLLECT));
     SetupRewardOption();
 }
 
@@ -209,8 +211,9 @@ void AdBreakPopup::OnRewardAdButtonPressed() {
         default:
             if (Umbrella::CoreAccess* core = Umbrella::Core()) {
                 Umbrella::LocalisationAccess* localisation = Umbrella::Localisation();
-                core->ShowPopUpInfo(nullptr, localisation ? localisation->GetLocalisedString("PopupNoConnection.NoAdToShow")
-                                                          : std::string());
+                core->ShowPopUpInfo(
+                    nullptr, localisation ? localisation->GetLocalisedString("PopupNoConnection.NoAdToShow")
+                                          : std::string());
             }
             break;
         }
@@ -242,7 +245,8 @@ void AdBreakPopup::OnDestroy() {
     StopOn(m_showIntCoroutine);
     // Gone without an answer (destroyed from outside): the interstitial request still ends.
     m_interstitialAdShowHandler = nullptr;
-    if (Callback callback = std::exchange(m_rewardAdCallback, nullptr); callback && !m_showHandlerRan) callback();
+    if (Callback callback = std::exchange(m_rewardAdCallback, nullptr); callback && !m_showHandlerRan)
+        callback();
 }
 
 } // namespace ZVAds::UI

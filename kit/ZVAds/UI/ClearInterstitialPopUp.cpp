@@ -7,7 +7,8 @@ const eng::ResetHookId ClearInterstitialPopUp::s_resetHook =
     eng::StaticRegistry::Register("ZVAds.ClearInterstitialPopUp", [] { s_thisPopup = {}; });
 
 void ClearInterstitialPopUp::OnCreate() {
-    if (ClearInterstitialPopUp* previous = s_thisPopup.Get(); previous && previous != this) previous->Close(false);
+    if (ClearInterstitialPopUp* previous = s_thisPopup.Get(); previous && previous != this)
+        previous->Close(false);
     s_thisPopup = *this;
 }
 

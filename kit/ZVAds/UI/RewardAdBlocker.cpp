@@ -13,8 +13,9 @@ void RewardAdBlocker::OnUpdate() {
     const double dt = eng::Time::UnscaledDeltaTime();
     if (m_pendingFinish) {
         m_overtimeTimer += dt;
-        const std::int64_t overtime =
-            adSettings->rewardAdBlockerSettings ? adSettings->rewardAdBlockerSettings->GetOvertimeToKill() : 1000;
+        const std::int64_t overtime = adSettings->rewardAdBlockerSettings
+                                          ? adSettings->rewardAdBlockerSettings->GetOvertimeToKill()
+                                          : 1000;
         if (m_overtimeTimer >= static_cast<double>(std::max<std::int64_t>(1000, overtime)) / 1000.0) {
             m_finished = true;
             m_delegate->KillRewardAdBlocker();
@@ -26,12 +27,16 @@ void RewardAdBlocker::OnUpdate() {
     m_closeTimer += dt;
     m_pingTimer += dt;
     if (m_closeTimer >= static_cast<double>(blocker->duration) / 1000.0) {
-        if (m_waitingOnShowAttemptCallback) m_pendingRetry = false;
-        else RetryShow();
+        if (m_waitingOnShowAttemptCallback)
+            m_pendingRetry = false;
+        else
+            RetryShow();
         m_pendingFinish = true;
     } else if (m_pingTimer >= static_cast<double>(blocker->retryInterval) / 1000.0) {
-        if (!m_waitingOnShowAttemptCallback) RetryShow();
-        else m_pendingRetry = true;
+        if (!m_waitingOnShowAttemptCallback)
+            RetryShow();
+        else
+            m_pendingRetry = true;
     }
 }
 
@@ -44,8 +49,10 @@ void RewardAdBlocker::RetryShow() {
 
 void RewardAdBlocker::AttemptAnswered() {
     m_waitingOnShowAttemptCallback = false;
-    if (m_pendingFinish) m_finished = true;
-    else if (m_pendingRetry) RetryShow();
+    if (m_pendingFinish)
+        m_finished = true;
+    else if (m_pendingRetry)
+        RetryShow();
 }
 
 void RewardAdBlocker::AdLoaded() {

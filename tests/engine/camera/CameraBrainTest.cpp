@@ -59,7 +59,9 @@ TEST_F(CameraBrainTest, FollowOffsetAndLookAtPlaceTheCameraAndADestroyedTargetHo
     ExpectFinite(m_brain->OutputPose());
     EXPECT_NEAR(glm::length(m_brain->OutputPose().position - before.position), 0.0f, 1e-5f);
 
-    // A look-at target on the camera itself gives no direction: the rotation is held.
+    // A look-at target on the camera itself gives no direction: the rotation is held. (Without the follow
+    // component: with one, a camera with no follow target follows what it looks at.)
+    Destroy(&follow);
     Object& onTop = Object::Create("OnTop");
     onTop.GetTransform().SetPosition(camera.GetTransform().Position());
     camera.SetFollow(nullptr);
@@ -109,6 +111,17 @@ TEST_F(CameraBrainTest, ShotsGoBeforePrioritiesNewestFirstAndBlendOnTheirOwnCloc
     m_engine.RunFrame(DT);
     EXPECT_EQ(m_brain->LiveCamera(), &idle);
     ExpectFinite(m_brain->OutputPose());
+}
+
+TEST_F(CameraBrainTest, WithAFollowComponentAndNoFollowTargetTheCameraFollowsWhatItLooksAt) {
+    VirtualCamera& camera = MakeCamera("Zoom", {0.0f, 0.0f, 0.0f});
+    camera.AddComponent<CameraFollow>().SetFollowOffset({1.0f, 2.0f, 6.0f});
+    Object& target = Object::Create("Target");
+    target.GetTransform().SetPosition({4.0f, 0.0f, 10.0f});
+    camera.SetLookAt(&target);
+    m_engine.RunFrame(DT);
+    EXPECT_NEAR(glm::length(m_camera->GetTransform().Position() - glm::vec3(5.0f, 2.0f, 16.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(m_camera->WorldToViewportPoint(target.GetTransform().Position()).x, 0.5f, 1e-4f);
 }
 
 TEST_F(CameraBrainTest, NoLiveCameraHoldsTheLastPose) {

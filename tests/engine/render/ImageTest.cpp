@@ -33,6 +33,15 @@ Bytes PngHeader(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
+// `bytes` followed by a chunk header claiming `length` bytes, with nothing after it.
+Bytes WithChunk(Bytes bytes, std::uint32_t length, const char* type) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    return bytes;
+}
+
 TEST(DecodeImage, PngAndJpegDecodeToTheirSize) {
     const std::vector<std::uint8_t> pixels(3 * 2 * 4, 200);
     Bytes png;
@@ -72,6 +81,8 @@ TEST(DecodeImage, OtherFormatsOversizedAndEmptyImagesFail) {
         {"a PNG wider than the cap", PngHeader(MAX_IMAGE_SIDE + 1, 1)},
         {"a PNG with more pixels than the cap", PngHeader(5000, 5000)},
         {"a PNG header without pixels", PngHeader(2, 2)},
+        {"a PNG chunk longer than the file", WithChunk(PngHeader(2, 2), 0x7FFFFFF0u, "IDAT")},
+        {"a PNG without its end chunk", WithChunk(PngHeader(2, 2), 0, "IDAT")},
         {"a JPEG signature and garbage", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 3}},
     };
     for (const auto& c : cases)

@@ -113,7 +113,11 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
     EXPECT_TRUE(GameRun::Level()->GetActiveCastle()->CastleKing());
 
     int levelCompleted = 0;
+    int stagesStarted = 0;
+    int fightsFought = 0;
     const auto token = ZVGameCore::GameCoreEvents::LevelCompleted.Subscribe([&] { ++levelCompleted; });
+    const auto startedToken =
+        ZVGameCore::GameCoreEvents::GameStageStarted.Subscribe([&] { ++stagesStarted; });
     int stagesWon = 0;
     PhysicsSnapshot levelEnd;
     for (int fights = 0; fights < 8 && stagesWon < 3; ++fights) {
@@ -124,6 +128,7 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
         const int stage = GameProgressManager::CurrentStage();
         LevelCompleteScreen* over = Fight(run);
         ASSERT_TRUE(over) << "stage " << stage << " never ended";
+        ++fightsFought;
         const PhysicsSnapshot stageEnd = PhysicsSnapshot::Take(false);
         const LevelCompleteStatus status = over->Status();
         // The first level's battles last seconds, not minutes.
@@ -147,6 +152,9 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
             << "after stage " << stage;
     }
     ASSERT_EQ(stagesWon, 3);
+    // One stage start per battle, though the game screen also shows between stages.
+    EXPECT_EQ(stagesStarted, fightsFought);
+    ZVGameCore::GameCoreEvents::GameStageStarted.Unsubscribe(startedToken);
     EXPECT_EQ(GameProgressManager::CurrentLevel(), 1);
     EXPECT_GE(levelCompleted, 1);
     ASSERT_TRUE(
@@ -155,6 +163,11 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
     EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
     EXPECT_EQ(GameProgressManager::CurrentStage(), 0);
     EXPECT_EQ(levelEnd.Leftovers(), "bodies 0, joints 0, triggers 0, riders 0") << "after level 1";
+    // The next battle replaces the start screen; no covered game screen is left below it.
+    GameRun::Current<StartScreen>()->StartGame();
+    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
+    EXPECT_TRUE(GameRun::Current<GameScreen>());
     ZVGameCore::GameCoreEvents::LevelCompleted.Unsubscribe(token);
 }
 
@@ -304,6 +317,24 @@ TEST_F(GameFlowTest, AWonLevelAdvancesOnceAlsoWhenTheAppIsKilledDuringTheFightOv
     eng::Resources::Reset();
 }
 
+TEST_F(GameFlowTest, CavalryAndTheirDismountedRidersGoWithTheirStage) {
+    eng::Resources::SetOverride(game::test::LEVELS_ASSET, WithFirstStage(R"([
+        {"unit_template_id": "ut_rider", "health": 30, "strength": 4, "slot_1_weapon_id": "wt_club"},
+        {"unit_template_id": "ut_rider", "health": 30, "strength": 4, "slot_1_weapon_id": "wt_club"},
+        {"unit_template_id": "ut_archer", "health": 20, "strength": 4}])"));
+    GameRun run(folder.Path(), nullptr);
+    ASSERT_TRUE(BootToStartScreen(run));
+    EXPECT_EQ(eng::Object::FindAllOfType<Cavalry>(true).size(), 2u);
+    LevelCompleteScreen* over = Fight(run);
+    ASSERT_TRUE(over);
+    const PhysicsSnapshot stageEnd = PhysicsSnapshot::Take(false);
+    over->OnCollectPressed();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(stageEnd.Leftovers(), "bodies 0, joints 0, triggers 0, riders 0");
+    eng::Resources::Reset();
+}
+
 TEST_F(GameFlowTest, ABadLevelAnswerLeavesTheOfflineLevelsInPlay) {
     backend->Script("GET", "dravolk/levels",
                     eng::test::TestBackendReply::Resources(R"({"hits": {"x": {"object_type": "dravolk_level",
@@ -316,6 +347,19 @@ TEST_F(GameFlowTest, ABadLevelAnswerLeavesTheOfflineLevelsInPlay) {
     EXPECT_TRUE(log.Contains("no playable level", eng::LogLevel::Error));
     EXPECT_EQ(GameRun::Level()->LevelCount(), 20);
     EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_01");
+
+    // An empty level order names no level either; once the cached answer is stale the request goes out.
+    log.Clear();
+    backend->Script(
+        "GET", "dravolk/levels",
+        eng::test::TestBackendReply::Resources(R"({"hits": {}, "order": [], "helper_objects": {"o":
+                        {"object_type": "level_order", "object_id": "o", "ordered_level_ids": []}}})"));
+    run.RunUntil([] { return false; }, 6.0);
+    GameRun::Level()->FetchLevels();
+    ASSERT_TRUE(run.RunUntil([&] { return backend->Calls("GET", "dravolk/levels").size() >= 2; }));
+    run.RunUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(log.Contains("no playable level", eng::LogLevel::Error));
+    EXPECT_EQ(GameRun::Level()->LevelCount(), 20);
 }
 
 TEST_F(GameFlowTest, AnUnknownThemeUsesTheFirstThemeAndAMissingCastleIsLogged) {

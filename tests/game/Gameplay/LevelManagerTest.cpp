@@ -103,7 +103,11 @@ TEST_F(LevelDataInputTest, UnknownTemplateAndWeaponIdsFallBackToTheFirstOnes) {
     spear->objectID = "wt_spear";
     spear->prefab_id = "spear";
     spear->slots_required = 2;
-    level->SetLevelData({}, {{soldier}, {archer}}, {{club}, {spear}});
+    auto dragon = std::make_shared<GameRequests::UnitTemplate>();
+    dragon->objectID = "ut_dragon";
+    dragon->prefab_id = "dragon";
+    level->SetLevelData({}, {{soldier}, {archer}, {dragon}}, {{club}, {spear}});
+    LevelUnitManager::Instance()->SetUnitContainers({{"soldier", {}}, {"archer", {}}});
     WeaponManager* weapons = WeaponManager::Instance();
     WeaponScriptable::WeaponData clubRecord;
     clubRecord.clientID = "club";
@@ -112,8 +116,11 @@ TEST_F(LevelDataInputTest, UnknownTemplateAndWeaponIdsFallBackToTheFirstOnes) {
     weapons->SetWeaponList({clubRecord, spearRecord});
 
     const std::vector<UnitSpawnData> data = LevelUnitManager::Instance()->UnitsToSpawnData(
-        {Unit("ut_archer", 10.0f), Unit("missing", 20.0f, "wt_spear"), Unit("ut_soldier", 30.0f, "nope")});
-    ASSERT_EQ(data.size(), 3u);
+        {Unit("ut_archer", 10.0f), Unit("missing", 20.0f, "wt_spear"), Unit("ut_soldier", 30.0f, "nope"),
+         Unit("ut_dragon", 40.0f)});
+    ASSERT_EQ(data.size(), 4u);
+    // A unit type the table does not know fights as a soldier, so its stage can end.
+    EXPECT_EQ(data[3].UnitType, "soldier");
     EXPECT_EQ(data[0].UnitType, "archer");
     EXPECT_FALSE(data[0].m_enemyWeapon);
     EXPECT_EQ(data[1].UnitType, "soldier");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "kit/ZVCore/Umbrella/AdsAccess.hpp"
+#include "kit/ZVGameSettings/GameSettingsScriptable.hpp"
 
 #include <string>
 
@@ -95,6 +96,45 @@ TEST_P(AdsBadInputTest, ALogLineNoAdAndTheCallerAnsweredAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, AdsBadInputTest, ::testing::ValuesIn(BAD_SETTINGS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ZVAds::test
+
+namespace ZVAds::test {
+namespace {
+
+// A settings document as the backend might send it: a format the ads do not know, a list given as a
+// text, a non-text name, negative cool-downs, empty thresholds and weights of 0 for the player ad score.
+constexpr const char* ODD_SETTINGS = R"({
+  "adPlacementProviderWaterfall": {"interstitial": "Orvanta", "reward": ["Orvanta", 5], "offerwall": ["Orvanta"]},
+  "adSettingsOrvanta": {"appKeyAndroid": "test-app-key"},
+  "adSettings": {
+    "enableMetricAdaptiveAdSystem": true,
+    "interstitialGlobalCoolDown": -60000,
+    "interstitialLocationSettings": [{"location": "before_results", "canShow": true, "cooldown": -5000,
+                                      "impressionsThreshold": []}],
+    "playerAdScore": {"maxAdTimeCompensationMs": -1, "coefficients": [{"metric": "APR", "weight": 0}]}
+  }
+})";
+
+TEST_F(AdsBadInputTest, AnOddSettingsDocumentGivesAnsweredCallersAndNoCrash) {
+    auto document = ZVGameSettings::GameSettingsScriptable::ParseDocument(ODD_SETTINGS);
+    ASSERT_NE(document, nullptr);
+    StartAds(document, /*clearPopup=*/false);
+    RunFor(2.0);
+    int interstitials = 0;
+    std::vector<ZVCore::AdVideoResult> results;
+    for (int i = 0; i < 3; ++i) {
+        ZVCore::Umbrella::Ads()->ShowInterstitialAd("before_results", [&] { ++interstitials; });
+        ZVCore::Umbrella::Ads()->ShowRewardAd("double_coins",
+                                              [&](ZVCore::AdVideoResult r) { results.push_back(r); });
+        RunFor(3.0);
+    }
+    EXPECT_EQ(interstitials, 3);
+    EXPECT_EQ(results.size(), 3u);
+    EXPECT_FALSE(ZVCore::Umbrella::Ads()->CanShowInterstitialAd("before_results"));
+    ExpectReleased();
+}
 
 } // namespace
 } // namespace ZVAds::test

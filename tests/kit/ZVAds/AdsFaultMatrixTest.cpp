@@ -12,9 +12,6 @@
 namespace ZVAds::test {
 namespace {
 
-using eng::sdk::MediationLoadScript;
-using eng::sdk::MediationShowScript;
-
 enum class Format { Interstitial, Rewarded };
 enum class Answer { Finished, Skipped, Failed };
 
@@ -44,36 +41,43 @@ const Outcome OUTCOMES[] = {
     {"Completes", true, false, {}, false, Answer::Finished, true},
     {"NoFill", false, false, {}, false, Answer::Failed, false},
     {"LoadNeverAnswers", true, true, {}, false, Answer::Failed, false},
-    {"ShowFails", true, false, Show([](auto& s) { s.showFails = true, s.showError = {509, "no ads"}; }), false,
-     Answer::Failed, true},
-    {"ShowFailsNoInternet", true, false, Show([](auto& s) { s.showFails = true; }), false, Answer::Failed, true},
+    {"ShowFails", true, false, Show([](auto& s) {
+         s.showFails = true, s.showError = {509, "no ads"};
+     }),
+     false, Answer::Failed, true},
+    {"ShowFailsNoInternet", true, false, Show([](auto& s) { s.showFails = true; }), false, Answer::Failed,
+     true},
     {"ClosedEarly", true, false, Show([](auto& s) { s.rewarded = false, s.closeAfterSeconds = 0.2; }), false,
      Answer::Skipped, true},
-    {"RewardAfterClose", true, false, Show([](auto& s) { s.rewardGapSeconds = 0.3; }), false, Answer::Finished, true},
-    {"RewardTooLate", true, false, Show([](auto& s) { s.rewardGapSeconds = 2.0; }), false, Answer::Skipped, true},
-    {"LateClose", true, false, Show([](auto& s) { s.closeAfterSeconds = 25.0; }), false, Answer::Finished, true},
-    {"DuplicatedCallbacks", true, false, Show([](auto& s) { s.duplicateCallbacks = true; }), false, Answer::Finished,
-     true},
-    {"NeverClosesPlayerCloses", true, false, Show([](auto& s) { s.closeAfterSeconds = eng::sdk::NEVER; }), true,
+    {"RewardAfterClose", true, false, Show([](auto& s) { s.rewardGapSeconds = 0.3; }), false,
      Answer::Finished, true},
+    {"RewardTooLate", true, false, Show([](auto& s) { s.rewardGapSeconds = 2.0; }), false, Answer::Skipped,
+     true},
+    {"LateClose", true, false, Show([](auto& s) { s.closeAfterSeconds = 25.0; }), false, Answer::Finished,
+     true},
+    {"DuplicatedCallbacks", true, false, Show([](auto& s) { s.duplicateCallbacks = true; }), false,
+     Answer::Finished, true},
+    {"NeverClosesPlayerCloses", true, false, Show([](auto& s) { s.closeAfterSeconds = eng::sdk::NEVER; }),
+     true, Answer::Finished, true},
     {"Clicked", true, false, Show([](auto& s) { s.click = true; }), false, Answer::Finished, true},
-    {"ImpressionEscapedJson", true, false,
-     Show([](auto& s) {
-         s.impressionJson = R"({"auctionId":"a\"b\\c","adUnit":"AD_UNIT","adNetwork":"n\\\"x","revenue":0.02})";
+    {"ImpressionEscapedJson", true, false, Show([](auto& s) {
+         s.impressionJson =
+             R"({"auctionId":"a\"b\\c","adUnit":"AD_UNIT","adNetwork":"n\\\"x","revenue":0.02})";
      }),
      false, Answer::Finished, true},
     {"ImpressionNotJson", true, false, Show([](auto& s) { s.impressionJson = "revenue=0.02 {"; }), false,
      Answer::Finished, true},
     {"ImpressionWrongUnit", true, false, Show([](auto& s) { s.impressionAdUnit = "offerwall"; }), false,
      Answer::Finished, true},
-    {"ImpressionWithoutRecord", true, false, Show([](auto& s) { s.nullImpression = true; }), false, Answer::Finished,
-     true},
+    {"ImpressionWithoutRecord", true, false, Show([](auto& s) { s.nullImpression = true; }), false,
+     Answer::Finished, true},
     {"ImpressionTwiceWithoutRevenue", true, false,
      Show([](auto& s) { s.duplicateCallbacks = true, s.impressionJson = R"({"adUnit":"AD_UNIT"})"; }), false,
      Answer::Finished, true},
 };
 
-class AdsFaultMatrixTest : public AdsTest, public ::testing::WithParamInterface<std::tuple<Outcome, Format>> {};
+class AdsFaultMatrixTest : public AdsTest,
+                           public ::testing::WithParamInterface<std::tuple<Outcome, Format>> {};
 
 TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     const auto& [outcome, format] = GetParam();
@@ -98,8 +102,12 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     MediationSdk::ScriptShow(unit, show);
     StartAds(MakeSettings());
     eng::Time::SetTimeScale(0.4f);
+    const std::string snapshotBefore = CurrentSnapshot();
+    ASSERT_EQ(snapshotBefore, "All");
+    bool mutedDuringAd = false;
     if (outcome.fill && !outcome.loadNeverAnswers)
-        ASSERT_TRUE(RunUntil([&] { return format == Format::Interstitial ? InterstitialReady() : RewardedReady(); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return format == Format::Interstitial ? InterstitialReady() : RewardedReady(); }));
     else
         RunFor(1.0);
 
@@ -109,16 +117,19 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     if (format == Format::Interstitial)
         ZVCore::Zorvel::ShowInterstitialAd("before_results", [&] { ++answered; });
     else
-        ZVCore::Zorvel::ShowRewardAd("double_coins", [&] { ++paid; }, [&] { ++failed; });
+        ZVCore::Zorvel::ShowRewardAd(
+            "double_coins", [&] { ++paid; }, [&] { ++failed; });
 
     const double start = eng::Time::RealtimeSinceStartup();
     while (eng::Time::RealtimeSinceStartup() - start < 40.0) {
         m_engine->RunFrame(DT);
         const double elapsed = eng::Time::RealtimeSinceStartup() - start;
+        if (MediationSdk::IsFullscreenOpen()) mutedDuringAd = mutedDuringAd || CurrentSnapshot() == "None";
         if (outcome.playerCloses && elapsed > 3.0) MediationSdk::CloseFullscreen();
         // The player closes the clear popup once nothing covers it.
         if (elapsed > 1.0 && !MediationSdk::IsFullscreenOpen())
-            if (UI::ClearInterstitialPopUp* clear = UI::ClearInterstitialPopUp::Current()) clear->OnClosePressed();
+            if (UI::ClearInterstitialPopUp* clear = UI::ClearInterstitialPopUp::Current())
+                clear->OnClosePressed();
     }
 
     if (format == Format::Interstitial) {
@@ -130,6 +141,8 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
         EXPECT_EQ(TimelineEntries(ZVCore::TimeEventType::REWARD), outcome.shown ? 1 : 0);
     }
     ExpectReleased();
+    EXPECT_EQ(CurrentSnapshot(), snapshotBefore);
+    if (outcome.shown && !outcome.show.showFails) EXPECT_TRUE(mutedDuringAd);
     EXPECT_EQ(UI::ClearInterstitialPopUp::Current(), nullptr);
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.4f);
     // The next request still works: the provider loaded again after the attempt.

@@ -16,6 +16,9 @@
 #include "kit/ZVAds/UI/ClearInterstitialPopUp.hpp"
 #include "kit/ZVAds/UI/RewardAdBlocker.hpp"
 #include "kit/ZVAnalytics/Analytics/AnalyticsManager.hpp"
+#include "kit/ZVAudio/AudioManager.hpp"
+#include "kit/ZVAudio/Interface/AudioInterface.hpp"
+#include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
 #include "kit/ZVCore/Events/EventsQueue.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVCore/Input/ZVInputController.hpp"
@@ -44,7 +47,9 @@ namespace ZVAds::test {
 
 using namespace ZVGameSettings::GameSettings;
 using eng::sdk::MediationAdUnit;
+using eng::sdk::MediationLoadScript;
 using eng::sdk::MediationSdk;
+using eng::sdk::MediationShowScript;
 
 inline constexpr std::int64_t START_MS = 1'700'000'000'000;
 
@@ -57,6 +62,8 @@ inline std::shared_ptr<GameSettings> MakeSettings(std::vector<std::string> locat
     waterfall.interstitial = std::vector<std::string>{"Orvanta"};
     waterfall.reward = std::vector<std::string>{"Orvanta"};
     waterfall.banner = std::vector<std::string>{"Orvanta"};
+    settings->audioSettings->enableMusic = true;
+    settings->audioSettings->enableSFX = true;
     settings->adSettingsOrvanta = std::make_shared<AdSettingsOrvanta>();
     settings->adSettingsOrvanta->appKeyAndroid = "test-app-key";
     settings->adSettings = std::make_shared<AdSettings>();
@@ -131,6 +138,7 @@ protected:
 
     void TearDown() override {
         if (eng::Object* ads = m_adsObject.Get()) eng::DestroyImmediate(ads);
+        m_audio.reset();
         m_gameSettings.reset();
         m_analytics.reset();
         m_stats.reset();
@@ -152,6 +160,16 @@ protected:
         m_gameSettings = std::make_unique<ZVGameSettings::GameSettingsManager>();
         m_gameSettings->Initialise(&m_settingsSource);
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(m_gameSettings.get());
+        // Sound on: the mixer plays everything until an ad mutes it.
+        m_audioInterface =
+            &eng::Object::Create("AudioInterface").AddComponent<ZVAudio::Interface::AudioInterface>();
+        ZVAudio::Interface::ApplyDefaultAudioContent(*m_audioInterface);
+        m_audio = std::make_unique<ZVAudio::AudioManager>();
+        m_audio->Initialise(m_audioInterface);
+        m_audio->UpdateChannels();
+    }
+    [[nodiscard]] std::string CurrentSnapshot() const {
+        return m_audioInterface ? m_audioInterface->m_audioMixer->CurrentSnapshot().Name() : std::string();
     }
 
     ZVAds::AdsManager& StartAds(std::shared_ptr<GameSettings> document, bool clearPopup = true,
@@ -231,6 +249,8 @@ protected:
     std::unique_ptr<ZVAnalytics::Analytics::AnalyticsManager> m_analytics;
     SettingsSource m_settingsSource;
     std::unique_ptr<ZVGameSettings::GameSettingsManager> m_gameSettings;
+    ZVAudio::Interface::AudioInterface* m_audioInterface = nullptr;
+    std::unique_ptr<ZVAudio::AudioManager> m_audio;
     ZVAds::XPromoAdSource m_xPromo;
     ZVAds::AdsInterface* m_adsInterface = nullptr;
     eng::Handle<eng::Object> m_adsObject;

@@ -9,22 +9,31 @@
 #include "kit/ZVCore/Input/ZVInputController.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameCore/LocalBank.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVGameSettings/GameSettingsScriptable.hpp"
 #include "kit/ZVGameSettings/Interface/GameSettingsInterface.hpp"
 #include "kit/ZVHaptics/Haptics/HapticsManager.hpp"
+#include "kit/ZVServer/HTTP/WebClient.hpp"
+#include "kit/ZVServer/Server/ServerEnvironment.hpp"
+#include "tests/support/TestBackend.hpp"
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/sdk/LocalNotifications.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/time/Clock.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZVCore::test {
@@ -277,6 +286,48 @@ TEST_F(BootstrapFanOutTest, AnAdsObjectThatIsGoneIsSkippedAndTheRestStillRuns) {
     Frame();
     EXPECT_EQ(m_countAtPauseEvent, 7);
     EXPECT_EQ(eng::sdk::LocalNotifications::Scheduled().size(), 1u);
+}
+
+TEST_F(BootstrapTest, AResumeAfterTheSettingsWentStaleFetchesThemAgain) {
+    const std::unique_ptr<eng::test::TestBackend> backend = eng::test::TestBackend::Start();
+    ASSERT_NE(backend, nullptr);
+    backend->Script("GET", "games-settings",
+                    eng::test::TestBackendReply::Resources(
+                        R"({"hits": {}, "order": [], "helper_objects": {"settings": {"gameID": "dravolk",
+                            "abGroup": "remote"}}})"));
+    ::ZVServer::Server::ServerEnvironment::SetLiveBaseURL(backend->BaseUrl());
+    if (::HTTP::WebClient* web = ::HTTP::WebClient::Current()) web->SetCaFile(backend->CaFile());
+    Boot();
+    const auto settingsCalls = [&] { return backend->Calls("GET", "games-settings").size(); };
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto realCap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < realCap) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return Umbrella::GameSettings() && Umbrella::GameSettings()->GetGameSettings()->abGroup == "remote";
+    }));
+    EXPECT_EQ(settingsCalls(), 1u);
+
+    // Away for a minute: the document is still fresh.
+    m_engine.PostFocus(false);
+    Frame();
+    m_engine.GetVirtualClock()->Advance(60.0);
+    m_engine.PostFocus(true);
+    Frames(30);
+    EXPECT_EQ(settingsCalls(), 1u);
+
+    // Away for longer than a document stays fresh: the resume asks again.
+    m_engine.PostFocus(false);
+    Frame();
+    m_engine.GetVirtualClock()->Advance(
+        static_cast<double>(ZVGameSettings::GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY) / 1000.0);
+    m_engine.PostFocus(true);
+    EXPECT_TRUE(runUntil([&] { return settingsCalls() == 2u; }));
+    ::ZVServer::Server::ServerEnvironment::SetLiveBaseURL("");
 }
 
 struct QuitCase {

@@ -26,10 +26,18 @@ public:
     std::string GetProviderName() const override { return m_name; }
     void SetBannersVisible(bool) override {}
     void ClearInterstitial() override {}
-    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreInterstitialImpressionData() const override { return {}; }
-    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreRewardImpressionData() const override { return {}; }
-    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreBannerImpressionData() const override { return {}; }
-    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreNativeImpressionData() const override { return {}; }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreInterstitialImpressionData() const override {
+        return {};
+    }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreRewardImpressionData() const override {
+        return {};
+    }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreBannerImpressionData() const override {
+        return {};
+    }
+    std::optional<ZVAds::CoreMediatorImpressionData> GetCoreNativeImpressionData() const override {
+        return {};
+    }
     void SetCompetitorDataInterstitial(const ZVAds::CoreCompetitorImpressionData&) override {}
     void SetCompetitorDataRewarded(const ZVAds::CoreCompetitorImpressionData&) override {}
     void SetCompetitorDataBanner(const ZVAds::CoreCompetitorImpressionData&) override {}

@@ -215,12 +215,20 @@ TEST_F(AnswerTest, ALostConnectionKeepsBeingRetriedWithACappedBackOff) {
     for (double ran = 0.0; !heard.Any() && ran < 120.0; ran += STEP) {
         m_engine->RunFrame(STEP);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (CallCount("GET", "flaky") > sends.size()) sends.push_back(eng::Time::RealtimeSinceStartup());
+        if (CallCount("GET", "flaky") > sends.size()) {
+            sends.push_back(eng::Time::RealtimeSinceStartup());
+            // Let the transport report the failure without moving the clock, so a slow machine's
+            // latency does not count as back-off.
+            for (int i = 0; i < 200; ++i) {
+                m_engine->RunFrame(0.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
     }
 
     EXPECT_THAT(heard.events, ElementsAre("finished"));
     ASSERT_EQ(sends.size(), 7u) << "six sends without an answer, then the answered one";
-    // A gap is the back-off plus the wait for the failure to arrive and for the next queue check.
+    // A gap is the back-off plus the wait for the next queue check.
     const double expected[] = {1, 2, 4, 8, 16, Server::Server::RETRY_BACKOFF_MAX_SECONDS};
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_GE(sends[i + 1] - sends[i], expected[i] - STEP) << "gap " << i;

@@ -1,0 +1,23 @@
+// The parts the popup templates share: a dimmed backdrop with a centred panel, a message, and a
+// labelled button. Needs eng_ui.
+#pragma once
+
+#include "engine/core/Object.hpp"
+#include "engine/ui/UIText.hpp"
+
+#include <functional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace content {
+
+// A dimmed full-screen backdrop that swallows touches, and a centred panel on it.
+eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel);
+// The panel's message, in its upper part.
+eng::UIText& AddPopupMessage(eng::Object& panel, const std::string& message);
+// A labelled button, by default at the bottom of the panel.
+eng::Object& AddPopupButton(eng::Object& panel, const char* name, const char* label,
+                            std::function<void()> onClick, glm::vec2 position = {0.0f, 110.0f});
+
+} // namespace content

@@ -1,0 +1,204 @@
+// Ragdoll savings: pinned and dead ragdolls that ignore their like, corpses that settle into static
+// obstacles once at rest.
+#include "engine/physics/PhysicsWorld.hpp"
+
+#include "engine/physics/detail/WorldImpl.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+using detail::BodyState;
+using detail::Corpse;
+
+namespace {
+
+// A contact point closer than this counts as touching.
+constexpr float TOUCH_DISTANCE = 0.02f;
+
+} // namespace
+
+void PhysicsWorld::SetRagdollSavings(const RagdollSavings& savings) {
+    const bool filterChanged = savings.corpsesIgnoreCorpses != m_savings.corpsesIgnoreCorpses ||
+                               savings.pinnedIgnorePinned != m_savings.pinnedIgnorePinned;
+    m_savings = savings;
+    Impl& impl = *m_impl;
+    impl.filter.corpsesIgnoreCorpses = savings.corpsesIgnoreCorpses;
+    impl.filter.pinnedIgnorePinned = savings.pinnedIgnorePinned;
+    if (!savings.settle) {
+        for (const auto& corpse : impl.corpses) {
+            if (corpse->settled) impl.SetCorpseSettled(*corpse, false);
+            corpse->restSeconds = 0.0f;
+        }
+    }
+    if (!filterChanged) return;
+    // Existing pairs follow the new rules at once.
+    for (RigidBody* body : impl.bodies) {
+        BodyState& state = *body->m_state;
+        if (state.inWorld && (state.tag.corpse || state.tag.pinned))
+            impl.RefreshProxy(*state.body, state.layer);
+    }
+}
+
+void PhysicsWorld::SetPinned(RigidBody& body, bool pinned) {
+    if (!body.m_state || body.m_state->tag.pinned == pinned) return;
+    BodyState& state = *body.m_state;
+    state.tag.pinned = pinned;
+    if (m_savings.pinnedIgnorePinned && state.inWorld) m_impl->RefreshProxy(*state.body, state.layer);
+}
+
+void PhysicsWorld::AddCorpse(std::span<RigidBody* const> bodies) {
+    auto corpse = std::make_unique<Corpse>();
+    for (RigidBody* body : bodies) {
+        if (!body || !body->m_state || body->m_state->corpse) continue;
+        BodyState& state = *body->m_state;
+        state.corpse = corpse.get();
+        state.tag.corpse = true;
+        state.tag.pinned = false;
+        corpse->bodies.emplace_back(*body);
+        if ((m_savings.corpsesIgnoreCorpses || m_savings.pinnedIgnorePinned) && state.inWorld)
+            m_impl->RefreshProxy(*state.body, state.layer);
+    }
+    if (!corpse->bodies.empty()) m_impl->corpses.push_back(std::move(corpse));
+}
+
+void PhysicsWorld::Impl::ScanCorpseContacts() {
+    if (!owner.m_savings.settle || corpses.empty()) return;
+    for (const auto& corpse : corpses) {
+        for (const Handle<RigidBody>& handle : corpse->bodies) {
+            if (RigidBody* body = handle.Get()) body->m_state->onGround = false;
+        }
+    }
+    const float wake = owner.m_savings.wakeImpulse;
+    const auto stateOf = [](const btCollisionObject* object) -> BodyState* {
+        const detail::ObjectTag* tag = detail::TagOf(object);
+        if (!tag || tag->kind != detail::TagKind::Body || !tag->body) return nullptr;
+        return tag->body->m_state.get();
+    };
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* objects[2] = {manifold->getBody0(), manifold->getBody1()};
+        BodyState* states[2] = {stateOf(objects[0]), stateOf(objects[1])};
+        if (!(states[0] && states[0]->corpse) && !(states[1] && states[1]->corpse)) continue;
+        float closest = 1e30f;
+        float impulse = 0.0f;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            closest = std::min(closest, point.getDistance());
+            impulse = std::max(impulse, point.getAppliedImpulse());
+        }
+        if (closest > TOUCH_DISTANCE) continue;
+        for (int side = 0; side < 2; ++side) {
+            BodyState* self = states[side];
+            if (!self || !self->corpse) continue;
+            const BodyState* other = states[1 - side];
+            if (other && other->corpse) {
+                // Only when corpses may touch: one lying on a settled corpse rests on it.
+                if (other->settled) self->onGround = true;
+                continue;
+            }
+            if (!other || objects[1 - side]->isStaticObject()) {
+                self->onGround = true;
+                continue;
+            }
+            if (self->settled && impulse > wake) self->corpse->disturbed = true;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::UpdateCorpses(float dt) {
+    const RagdollSavings& settings = owner.m_savings;
+    std::erase_if(corpses, [](const std::unique_ptr<Corpse>& corpse) {
+        return std::none_of(corpse->bodies.begin(), corpse->bodies.end(),
+                            [](const Handle<RigidBody>& body) { return body.Get() != nullptr; });
+    });
+    if (!settings.settle) return;
+    const float speed = settings.restSpeed * settings.restSpeed;
+    const float spin = settings.restSpin * settings.restSpin;
+    for (const auto& corpse : corpses) {
+        if (corpse->settled) {
+            // A living body that held part of it up has gone: it must be free to fall again.
+            if (corpse->disturbed) SetCorpseSettled(*corpse, false);
+            continue;
+        }
+        // At rest: slow on the whole (mass-weighted, so a twitching hand does not keep a body awake), the
+        // hips (the first body) and at least half the bodies on the ground.
+        bool resting = true;
+        std::size_t bodies = 0;
+        std::size_t grounded = 0;
+        float mass = 0.0f;
+        float speedSum = 0.0f;
+        float spinSum = 0.0f;
+        for (const Handle<RigidBody>& handle : corpse->bodies) {
+            const RigidBody* body = handle.Get();
+            if (!body || !body->m_state->inWorld) continue;
+            const BodyState& state = *body->m_state;
+            if (body->m_kinematic || (bodies == 0 && !state.onGround)) {
+                resting = false;
+                break;
+            }
+            const btRigidBody& rb = *state.body;
+            mass += body->m_mass;
+            speedSum += body->m_mass * rb.getLinearVelocity().length2();
+            spinSum += body->m_mass * rb.getAngularVelocity().length2();
+            ++bodies;
+            grounded += state.onGround ? 1 : 0;
+        }
+        resting = resting && bodies > 0 && 2 * grounded >= bodies && speedSum < speed * mass &&
+                  spinSum < spin * mass;
+        corpse->restSeconds = resting ? corpse->restSeconds + dt : 0.0f;
+        if (corpse->restSeconds >= settings.restSeconds) SetCorpseSettled(*corpse, true);
+    }
+}
+
+void PhysicsWorld::Impl::SetCorpseSettled(Corpse& corpse, bool settled) {
+    corpse.settled = settled;
+    corpse.disturbed = false;
+    corpse.restSeconds = 0.0f;
+    for (const Handle<RigidBody>& handle : corpse.bodies) {
+        RigidBody* body = handle.Get();
+        if (!body || body->m_state->settled == settled) continue;
+        BodyState& state = *body->m_state;
+        state.settled = settled;
+        if (!state.registered) continue;
+        btRigidBody& rb = *state.body;
+        if (state.inWorld) world.removeRigidBody(&rb);
+        state.inWorld = false;
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        ApplyBodySettings(*body);
+        ReAddBody(*body);
+        if (!settled) rb.activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::WakeCorpseOf(RigidBody& body) {
+    if (Corpse* corpse = body.m_state->corpse; corpse && corpse->settled) SetCorpseSettled(*corpse, false);
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& leaving) {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* other = nullptr;
+        if (manifold->getBody0() == &leaving) other = manifold->getBody1();
+        if (manifold->getBody1() == &leaving) other = manifold->getBody0();
+        if (!other) continue;
+        const detail::ObjectTag* tag = detail::TagOf(other);
+        if (!tag || tag->kind != detail::TagKind::Body || !tag->body) continue;
+        BodyState& state = *tag->body->m_state;
+        if (state.settled && state.corpse) {
+            state.corpse->disturbed = true;
+        } else if (state.inWorld) {
+            state.body->activate(true);
+        }
+    }
+}
+
+} // namespace eng

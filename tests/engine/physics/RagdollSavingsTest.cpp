@@ -1,0 +1,165 @@
+#include "PhysicsTestSupport.hpp"
+
+#include "engine/physics/HumanoidPuppet.hpp"
+#include "engine/physics/Puppet.hpp"
+
+#include <array>
+#include <vector>
+
+namespace eng::testing {
+namespace {
+
+RagdollSavings AllSavings() {
+    RagdollSavings savings;
+    savings.pinnedIgnorePinned = true;
+    savings.corpsesIgnoreCorpses = true;
+    savings.settle = true;
+    return savings;
+}
+
+class RagdollSavingsTest : public PhysicsFixture {
+protected:
+    // A two-box corpse lying on the floor, the first box its hips.
+    std::vector<RigidBody*> LyingCorpse(float x = 0.0f) {
+        std::vector<RigidBody*> bodies{&AddBox("Hips", {x, 0.5f, 0.0f}),
+                                       &AddBox("Leg", {x + 1.2f, 0.5f, 0.0f})};
+        world.AddCorpse(bodies);
+        return bodies;
+    }
+    [[nodiscard]] int Settled() const { return world.Stats().settledBodies; }
+};
+
+TEST_F(RagdollSavingsTest, ACorpseAtRestSettlesAndWakesWhenHit) {
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    const std::vector<RigidBody*> corpse = LyingCorpse();
+    engine.RunFor(1.5, STEP);
+    EXPECT_EQ(Settled(), 2);
+    EXPECT_TRUE(corpse[0]->IsSleeping());
+    const int awake = world.Stats().awakeBodies;
+    EXPECT_EQ(awake, 0);
+
+    // A falling crate lands on the hips: the whole corpse takes part again, and is shoved.
+    RigidBody& crate = AddBox("Crate", {0.0f, 3.0f, 0.0f}, 20.0f);
+    crate.SetVelocity({0.0f, -6.0f, 0.0f});
+    bool woke = false;
+    for (int i = 0; i < 100 && !woke; ++i) {
+        Steps(1);
+        woke = Settled() == 0;
+    }
+    EXPECT_TRUE(woke);
+    EXPECT_FALSE(corpse[1]->IsSleeping());
+    // Once all is still again it settles again.
+    engine.RunFor(3.0, STEP);
+    EXPECT_EQ(Settled(), 2);
+}
+
+TEST_F(RagdollSavingsTest, CodeThatPushesOrMovesASettledCorpseWakesIt) {
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    const std::vector<RigidBody*> corpse = LyingCorpse();
+    engine.RunFor(1.5, STEP);
+    ASSERT_EQ(Settled(), 2);
+    corpse[1]->AddForce({0.0f, 0.0f, 4.0f}, ForceMode::VelocityChange);
+    Steps(10);
+    EXPECT_EQ(Settled(), 0);
+    EXPECT_GT(corpse[1]->Position().z, 0.1f);
+
+    engine.RunFor(3.0, STEP);
+    ASSERT_EQ(Settled(), 2);
+    corpse[0]->GetTransform().SetPosition({5.0f, 0.5f, 0.0f});
+    Steps(1);
+    EXPECT_EQ(Settled(), 0);
+    EXPECT_NEAR(corpse[0]->Position().x, 5.0f, 0.05f);
+}
+
+TEST_F(RagdollSavingsTest, ACorpseHeldUpByALivingBodyDoesNotSettleInTheAir) {
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    RigidBody& living = AddBox("Living", {0.0f, 0.5f, 0.0f}, 50.0f);
+    living.SetSleepingAllowed(false); // as the living in a battle
+    RigidBody& hips = AddBox("Hips", {0.0f, 1.5f, 0.0f});
+    const std::array<RigidBody*, 1> corpse{&hips};
+    world.AddCorpse(corpse);
+    engine.RunFor(2.0, STEP);
+    EXPECT_EQ(Settled(), 0);
+    // The support goes: the corpse falls to the ground, and rests there.
+    Destroy(&living.Owner());
+    engine.RunFor(2.0, STEP);
+    EXPECT_LT(hips.Position().y, 0.6f);
+    EXPECT_EQ(Settled(), 1);
+}
+
+TEST_F(RagdollSavingsTest, WithoutTheSavingsCorpsesStayOrdinaryBodies) {
+    AddFloor();
+    const std::vector<RigidBody*> corpse = LyingCorpse();
+    engine.RunFor(3.0, STEP);
+    EXPECT_EQ(Settled(), 0);
+    EXPECT_EQ(world.Stats().awakeBodies,
+              2 - (corpse[0]->IsSleeping() ? 1 : 0) - (corpse[1]->IsSleeping() ? 1 : 0));
+
+    // Turning settling off wakes the settled.
+    world.SetRagdollSavings(AllSavings());
+    engine.RunFor(1.5, STEP);
+    ASSERT_EQ(Settled(), 2);
+    world.SetRagdollSavings(RagdollSavings{});
+    EXPECT_EQ(Settled(), 0);
+    EXPECT_FALSE(corpse[0]->IsSleeping());
+}
+
+// Two boxes dropped onto each other: whether they collide follows their kinds and the savings.
+struct PairCase {
+    const char* name;
+    bool corpses; // both are corpse bodies (else both pinned)
+    bool savingsOn;
+    bool collide;
+};
+
+class RagdollPairTest : public RagdollSavingsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(RagdollPairTest, PairsOfCorpsesOrOfPinnedBodiesAreFilteredOnlyWithTheSavings) {
+    const PairCase& pair = GetParam();
+    RagdollSavings savings = AllSavings();
+    savings.settle = false;
+    if (pair.savingsOn) world.SetRagdollSavings(savings);
+    AddFloor();
+    RigidBody& below = AddBox("Below", {0.0f, 0.5f, 0.0f});
+    RigidBody& above = AddBox("Above", {0.0f, 2.0f, 0.0f});
+    if (pair.corpses) {
+        world.AddCorpse(std::array<RigidBody*, 1>{&below});
+        world.AddCorpse(std::array<RigidBody*, 1>{&above});
+    } else {
+        world.SetPinned(below, true);
+        world.SetPinned(above, true);
+    }
+    engine.RunFor(2.0, STEP);
+    if (pair.collide) {
+        EXPECT_GT(above.Position().y, 1.3f);
+    } else {
+        EXPECT_LT(above.Position().y, 0.7f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RagdollPairTest,
+                         ::testing::Values(PairCase{"corpses_saving", true, true, false},
+                                           PairCase{"corpses_plain", true, false, true},
+                                           PairCase{"pinned_saving", false, true, false},
+                                           PairCase{"pinned_plain", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RagdollSavingsTest, AKilledRagdollSettlesOnTheGround) {
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    Object& root = Object::Create("Soldier");
+    Puppet& puppet = BuildHumanoidPuppet(root);
+    engine.RunFor(0.5, STEP);
+    EXPECT_EQ(Settled(), 0);
+    puppet.Kill();
+    engine.RunFor(6.0, STEP);
+    EXPECT_EQ(Settled(), puppet.MuscleCount());
+    for (const RigidBody* body : puppet.Bodies())
+        EXPECT_LT(body->Position().y, 0.5f) << body->Owner().Name();
+}
+
+} // namespace
+} // namespace eng::testing

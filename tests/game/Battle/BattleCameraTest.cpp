@@ -1,0 +1,121 @@
+#include "content/battle/HeadlessBattle.hpp"
+#include "engine/camera/Camera.hpp"
+#include "engine/camera/CameraBrain.hpp"
+#include "engine/camera/CameraFollow.hpp"
+#include "engine/camera/VirtualCamera.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/time/Time.hpp"
+#include "game/Flocking/FlockAgentPawn.hpp"
+#include "game/Gameplay/CameraController.hpp"
+#include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/LevelManager.hpp"
+#include "game/Gameplay/TeamsManager.hpp"
+#include "tests/support/CleanStatics.hpp"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using content::BattleSetup;
+using content::HeadlessBattle;
+using CameraType = CameraDirector::CameraType;
+
+constexpr double FRAME = 1.0 / 60.0;
+
+BattleSetup Armies(int friendly, int enemy, std::uint64_t seed = 1) {
+    BattleSetup setup;
+    setup.friendly.soldiers = friendly;
+    setup.enemy.soldiers = enemy;
+    setup.seed = seed;
+    // Hard hitters: the battle is over in seconds.
+    setup.friendly.strength = setup.enemy.strength = 45.0f;
+    setup.friendly.health = setup.enemy.health = 60.0f;
+    return setup;
+}
+
+eng::VirtualCamera& BattleCamera() {
+    return *CameraController::Instance()->GetCameraDirector()->GetCamera(CameraType::BATTLE_CAMERA);
+}
+
+glm::vec3 BattleCameraBase() {
+    const CameraController& camera = *CameraController::Instance();
+    return LevelManager::Instance()->GetPositionOfStage(0) + camera.BattleCameraData().CameraOffset;
+}
+
+class BattleCameraTest : public ::testing::Test {
+protected:
+    eng::test::CleanStatics m_clean;
+};
+
+TEST_F(BattleCameraTest, BattleStartPullsTheCameraBackByTheArmySizeUpToTheCap) {
+    for (const auto& [friendly, enemy, back] : {std::tuple{10, 8, 15.0f}, std::tuple{4, 3, 7.0f}}) {
+        SCOPED_TRACE(friendly + enemy);
+        HeadlessBattle battle(Armies(friendly, enemy));
+        CameraController& camera = *CameraController::Instance();
+        const glm::vec3 zoomOffset = camera.GetCameraDirector()
+                                         ->GetCamera(CameraType::BATTLE_ZOOM_CAMERA)
+                                         ->FollowComponent()
+                                         ->FollowOffset();
+        battle.Start();
+        const glm::vec3 base = BattleCameraBase();
+        const glm::vec3 outward = glm::normalize(base - LevelManager::Instance()->GetPositionOfStage(0));
+        const glm::vec3 moved = BattleCamera().GetTransform().LocalPosition() - base;
+        EXPECT_NEAR(glm::length(moved), back, 1e-3f);
+        EXPECT_NEAR(glm::dot(glm::normalize(moved), outward), 1.0f, 1e-5f);
+        const glm::vec3 grown = camera.GetCameraDirector()
+                                    ->GetCamera(CameraType::BATTLE_ZOOM_CAMERA)
+                                    ->FollowComponent()
+                                    ->FollowOffset();
+        EXPECT_FLOAT_EQ(grown.z - zoomOffset.z, static_cast<float>(friendly + enemy));
+        EXPECT_TRUE(camera.BattleStarted());
+    }
+}
+
+// The battle camera keeps every living soldier in its picture, frame by frame, through a whole battle.
+TEST_F(BattleCameraTest, ThirtyAgainstThirtyStaysInTheBattleViewEveryFrame) {
+    HeadlessBattle battle(Armies(30, 30, 7));
+    CameraController& camera = *CameraController::Instance();
+    ASSERT_TRUE(camera.DynamicCameraEnabled());
+    const eng::Camera& view = *camera.Camera();
+    battle.Start();
+    int frames = 0;
+    int checks = 0;
+    int outsideMargins = 0;
+    float closest = 1e9f;
+    float farthest = 0.0f;
+    while (!battle.Outcome().over && frames < 60 * 120) {
+        battle.RunFrame(FRAME);
+        ++frames;
+        ASSERT_TRUE(eng::IsFinite(eng::CameraBrain::Main()->OutputPose()));
+        if (!camera.BattleStarted()) continue;
+        const eng::CameraPose pose = BattleCamera().Pose();
+        ASSERT_TRUE(eng::IsFinite(pose));
+        const float distance =
+            glm::length(BattleCamera().GetTransform().LocalPosition() - BattleCameraBase());
+        closest = std::min(closest, distance);
+        farthest = std::max(farthest, distance);
+        for (const FlockAgentPawn* pawn : TeamsManager::Instance()->GetAllAlivePawns()) {
+            if (pawn->IsDead()) continue;
+            const glm::vec3 p = view.WorldToViewportPoint(pawn->GetPosition(), pose);
+            ++checks;
+            ASSERT_TRUE(view.IsInView(pawn->GetPosition(), pose))
+                << "frame " << frames << " distance " << distance << ": soldier at viewport (" << p.x << ", "
+                << p.y << ", " << p.z << ")";
+            if (!view.IsInView(pawn->GetPosition(), pose, CameraController::CAMERA_BOARDER_X))
+                ++outsideMargins;
+        }
+    }
+    EXPECT_TRUE(battle.Outcome().over);
+    EXPECT_GT(checks, 60 * 30);
+    // The distance really moved both ways inside its bounds.
+    EXPECT_LE(farthest, CameraController::CAMERA_MAX_DIST + 1.0f);
+    EXPECT_LT(closest, farthest - 1.0f);
+    RecordProperty("frames", frames);
+    RecordProperty("outsideMargins", outsideMargins);
+}
+
+} // namespace
