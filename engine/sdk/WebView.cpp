@@ -62,9 +62,11 @@ std::vector<std::string> ControlPaths(std::string_view body) {
     const std::string prefix = std::string(WebView::MESSAGE_SCHEME) + "://";
     for (auto at = body.find(prefix); at != std::string_view::npos; at = body.find(prefix, at + 1)) {
         std::size_t end = at + prefix.size();
-        while (end < body.size() && body[end] != '\'' && body[end] != '"' && body[end] != '?' && body[end] != ' ')
+        while (end < body.size() && body[end] != '\'' && body[end] != '"' && body[end] != '?' &&
+               body[end] != ' ')
             ++end;
-        if (end > at + prefix.size()) paths.emplace_back(body.substr(at + prefix.size(), end - at - prefix.size()));
+        if (end > at + prefix.size())
+            paths.emplace_back(body.substr(at + prefix.size(), end - at - prefix.size()));
     }
     return paths;
 }
@@ -203,7 +205,8 @@ void WebView::PressDoneButton() {
 bool WebView::PressControl(std::string_view path) {
     if (!m_open || std::find(m_controls.begin(), m_controls.end(), path) == m_controls.end()) return false;
     m_calls.Add("PressControl", {std::string(path)});
-    const WebViewMessage message{MESSAGE_SCHEME, std::string(path), std::string(MESSAGE_SCHEME) + "://" + std::string(path)};
+    const WebViewMessage message{MESSAGE_SCHEME, std::string(path),
+                                 std::string(MESSAGE_SCHEME) + "://" + std::string(path)};
     Later("web view message", 0.0, [message](WebView& view) {
         if (view.onMessageReceived) view.onMessageReceived(message);
     });

@@ -5,13 +5,13 @@
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/scenes/Resources.hpp"
 #include "engine/sdk/WebView.hpp"
+#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/UseStats/UseStatsManager.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
-#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/GameSettings/RatingSettings.hpp"
 #include "kit/ZVGameSettings/GameSettingsEvents.hpp"
@@ -54,7 +54,8 @@ SurveyManager::SurveyManager() : m_self(std::make_shared<SurveyManager*>(this)) 
 }
 
 SurveyManager::~SurveyManager() {
-    if (m_settingsToken) ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(*m_settingsToken);
+    if (m_settingsToken)
+        ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(*m_settingsToken);
     m_self.reset();
     if (m_webView) m_webView->Close();
     if (eng::Object* object = m_object.Get()) eng::Destroy(object);
@@ -70,14 +71,14 @@ bool SurveyManager::CanShowSurvey() const {
     const int timesShown = Zorvel::GetInt(Keys::SURVEY_TIMES_SHOWN, 0);
     if (timesShown >= m_surveySettings->timesToShowSurvey) return false;
     const int boots = BootCount();
-    const bool bootsOk = timesShown <= 0
-                             ? boots >= m_surveySettings->firstShowAfterXBoots
-                             : boots - Zorvel::GetInt(Keys::SURVEY_BOOT_COUNT_LAST_SHOWN, 0) >=
-                                   m_surveySettings->loopShowAfterXBoots;
+    const bool bootsOk = timesShown <= 0 ? boots >= m_surveySettings->firstShowAfterXBoots
+                                         : boots - Zorvel::GetInt(Keys::SURVEY_BOOT_COUNT_LAST_SHOWN, 0) >=
+                                               m_surveySettings->loopShowAfterXBoots;
     if (!bootsOk) return false;
     const int games = GamesThisBoot();
-    return Zorvel::GetInt(Keys::SURVEY_GAME_POPUP_TIMES_SHOWN, 0) < 1 ? games >= m_surveySettings->firstShowAfterXGames
-                                                                       : games >= m_surveySettings->loopShowAfterXGames;
+    return Zorvel::GetInt(Keys::SURVEY_GAME_POPUP_TIMES_SHOWN, 0) < 1
+               ? games >= m_surveySettings->firstShowAfterXGames
+               : games >= m_surveySettings->loopShowAfterXGames;
 }
 
 void SurveyManager::ShowSurvey() {
@@ -89,7 +90,8 @@ void SurveyManager::ShowSurvey() {
     if (url.empty() || !IsHttpUrl(url)) {
         // Counted as shown, so a broken setting does not ask again and again; no page opens.
         eng::Log(eng::LogLevel::Warning, LOG_TAG,
-                 url.empty() ? std::string("no survey URL in the settings") : "the survey URL is not http(s): " + url);
+                 url.empty() ? std::string("no survey URL in the settings")
+                             : "the survey URL is not http(s): " + url);
         CountShown();
         return;
     }
@@ -117,7 +119,8 @@ void SurveyManager::ShowSurvey() {
         if (auto self = weak.lock()) (*self)->CloseSurvey();
     };
     m_webView->onPageErrorReceived = [](int code, const std::string& message) {
-        eng::Log(eng::LogLevel::Warning, LOG_TAG, "the survey page failed (" + std::to_string(code) + "): " + message);
+        eng::Log(eng::LogLevel::Warning, LOG_TAG,
+                 "the survey page failed (" + std::to_string(code) + "): " + message);
     };
     m_webView->Load(url);
     m_webView->Show(false, false, 0.4f);
@@ -128,7 +131,8 @@ void SurveyManager::OnPageFinished() {
     if (!m_webView) return;
     const std::optional<std::string> script = eng::Resources::LoadText(INJECT_RESOURCE);
     if (!script) {
-        eng::Log(eng::LogLevel::Error, LOG_TAG, "no close-button script: the toolbar's done button still closes");
+        eng::Log(eng::LogLevel::Error, LOG_TAG,
+                 "no close-button script: the toolbar's done button still closes");
     } else {
         std::weak_ptr<SurveyManager*> weak = m_self;
         m_webView->AddJavaScript(*script, [weak](bool added) {

@@ -65,7 +65,7 @@ void RatePopUp::OnStarPressed(int number) {
     if (m_rated) return;
     PlayNegative();
     const int count = static_cast<int>(m_stars.size());
-    m_rating = std::clamp(number, 1, std::max(count, 1));
+    m_rating = std::max(number, 1);
     for (const eng::RoutineHandle& fill : m_starFills)
         StopRoutine(fill);
     m_starFills.clear();
@@ -95,9 +95,10 @@ void RatePopUp::OnConfirmPressed() {
     }
     if (m_rating < Threshold()) {
         const std::string gameName = Zorvel::GetLocalisedText(TEXT_GAMENAME);
-        ZVUserInterface::OpenFeedbackEmail(Zorvel::GetLocalisedText(TEXT_EMAIL_RECIPIENT, {gameName}),
-                                           Zorvel::GetLocalisedText(TEXT_EMAIL_SUBJECT, {gameName}),
-                                           Zorvel::GetLocalisedText(TEXT_EMAIL_BODY, {ZVUserInterface::BackendPlayerId()}));
+        ZVUserInterface::OpenFeedbackEmail(
+            Zorvel::GetLocalisedText(TEXT_EMAIL_RECIPIENT, {gameName}),
+            Zorvel::GetLocalisedText(TEXT_EMAIL_SUBJECT, {gameName}),
+            Zorvel::GetLocalisedText(TEXT_EMAIL_BODY, {ZVUserInterface::BackendPlayerId()}));
         if (auto schema = GetSchema()) schema->SetCloseType("Leave Feedback");
         Close(false);
         return;
@@ -105,14 +106,16 @@ void RatePopUp::OnConfirmPressed() {
     SetActive(m_lockInputLayer, true);
     const auto settings = Zorvel::GetGameSettings();
     const auto* links = settings ? settings->links.get() : nullptr;
-    const std::string url = links ? (eng::Device::Profile().IsAndroid() ? links->appstoreAndroidURL : links->appstoreIOSURL)
-                                        .value_or("")
-                                  : std::string();
+    const std::string url =
+        links ? (eng::Device::Profile().IsAndroid() ? links->appstoreAndroidURL : links->appstoreIOSURL)
+                    .value_or("")
+              : std::string();
     if (!url.empty()) eng::OpenUrl(url);
     m_leftFeedback = true;
-    m_pauseToken = ZVCore::CoreEvents::highPriorityOnApplicationPause.Subscribe([self = eng::Handle<RatePopUp>(*this)](bool) {
-        if (RatePopUp* popup = self.Get()) popup->OnAppPause();
-    });
+    m_pauseToken = ZVCore::CoreEvents::highPriorityOnApplicationPause.Subscribe(
+        [self = eng::Handle<RatePopUp>(*this)](bool) {
+            if (RatePopUp* popup = self.Get()) popup->OnAppPause();
+        });
 }
 
 void RatePopUp::OnAppPause() {

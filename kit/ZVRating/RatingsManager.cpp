@@ -26,10 +26,12 @@ void RatingsManager::TryShowRatingsPopUp() {
     if (!stats || stats->GetHasBeenUpdated()) return;
     if (stats->GetTotalNumberOfPlays() < ratings->showAfterXGames) return;
     if (ratings->native) {
-        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::Instance()) runner->Run(StoreReviewFlow());
+        if (ZVCore::CoroutineHelper* runner = ZVCore::CoroutineHelper::Instance())
+            runner->Run(StoreReviewFlow());
     } else {
         const RatingInterface* delegate = m_delegate.Get();
-        const std::optional<eng::Template> prefab = delegate ? delegate->GetRatingPrefabObject() : std::nullopt;
+        const std::optional<eng::Template> prefab =
+            delegate ? delegate->GetRatingPrefabObject() : std::nullopt;
         if (prefab) {
             if (!ZVCore::PopUpBase::ShowPopup<RatePopUp>(*prefab, nullptr))
                 eng::Log(eng::LogLevel::Error, "RatingsManager", "the rating template holds no rate popup");

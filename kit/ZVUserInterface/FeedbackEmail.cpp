@@ -12,8 +12,10 @@ std::string Escape(std::string_view text) {
     std::string escaped = eng::net::EscapeUrl(text);
     std::string spaced;
     for (const char c : escaped) {
-        if (c == '+') spaced += "%20";
-        else spaced.push_back(c);
+        if (c == '+')
+            spaced += "%20";
+        else
+            spaced.push_back(c);
     }
     return spaced;
 }
@@ -21,7 +23,8 @@ std::string Escape(std::string_view text) {
 // Keeps the address readable ("@" and ".") while nothing can end it early.
 std::string EscapeRecipient(std::string_view recipient) {
     std::string escaped = Escape(recipient);
-    for (std::string::size_type at = escaped.find("%40"); at != std::string::npos; at = escaped.find("%40", at))
+    for (std::string::size_type at = escaped.find("%40"); at != std::string::npos;
+         at = escaped.find("%40", at))
         escaped.replace(at, 3, "@");
     return escaped;
 }

@@ -41,8 +41,10 @@ void Show(const eng::Handle<ZVCore::UIAnimator>& toggle, bool active, bool on) {
 void Slide(const eng::Handle<ZVCore::UIAnimator>& toggle, bool on) {
     if (ZVCore::UIAnimator* animator = toggle.Get())
         animator->PlayAnimation(on ? PopUpSettings::ANIM_SLIDEON : PopUpSettings::ANIM_SLIDEOFF);
-    if (on) PlayPositive();
-    else PlayNegative();
+    if (on)
+        PlayPositive();
+    else
+        PlayNegative();
 }
 
 bool Online() {
@@ -130,7 +132,8 @@ void PopUpSettings::OnClosePressed() {
 
 void SettingsButton::OnPress() {
     if (!ZVCore::PopUpBase::ShowPopup<PopUpSettings>(PopUpSettings::POPUP_PATH, nullptr))
-        eng::Log(eng::LogLevel::Error, "SettingsButton", std::string("no popup template at ") + PopUpSettings::POPUP_PATH);
+        eng::Log(eng::LogLevel::Error, "SettingsButton",
+                 std::string("no popup template at ") + PopUpSettings::POPUP_PATH);
 }
 
 } // namespace ZVUserInterface

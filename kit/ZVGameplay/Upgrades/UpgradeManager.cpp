@@ -190,7 +190,8 @@ bool UpgradeManager::Upgrade(std::string_view name, bool videoReward) {
     UpgradeUpgraded.Raise(upgraded);
     PostProgression(Lower(upgraded), entry.level);
     if (videoReward)
-        PostInteraction(Lower(upgraded), ZVAnalytics::Analytics::PlayerInteractionSchema::InteractionAction::ACCEPT, 0);
+        PostInteraction(Lower(upgraded),
+                        ZVAnalytics::Analytics::PlayerInteractionSchema::InteractionAction::ACCEPT, 0);
     state.lastUpgrade = upgraded;
     return true;
 }

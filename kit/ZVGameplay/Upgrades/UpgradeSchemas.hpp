@@ -27,7 +27,8 @@ inline void PostProgression(const std::string& itemName, std::int32_t value) {
 inline void PostInteraction(const std::string& context,
                             ZVAnalytics::Analytics::PlayerInteractionSchema::InteractionAction action,
                             std::int32_t value) {
-    PostGameplayEvent(std::make_shared<ZVAnalytics::Analytics::PlayerInteractionSchema>(context, action, value));
+    PostGameplayEvent(
+        std::make_shared<ZVAnalytics::Analytics::PlayerInteractionSchema>(context, action, value));
 }
 
 } // namespace ZVGameplay

@@ -23,7 +23,8 @@ using KitRun = ZVGameplay::test::GameplayKitRun;
 using ZVGameSettings::GameSettings::SurveyGameSettings;
 using Keys = ZVCore::BucketGameCore;
 
-std::shared_ptr<ZVGameplay::test::Settings> Document(std::optional<std::string> url = "https://survey.example/form") {
+std::shared_ptr<ZVGameplay::test::Settings>
+Document(std::optional<std::string> url = "https://survey.example/form") {
     auto document = std::make_shared<ZVGameplay::test::Settings>();
     auto survey = std::make_shared<SurveyGameSettings>();
     survey->enabled = true;
@@ -192,7 +193,8 @@ TEST(SurveyTest, TheSurveyButtonShowsOnlyWhenAllowedAndOfflineShowsTheConnection
     hidden.GetComponent<SurveyButton>()->ButtonGiveFeedbackPressed();
     EXPECT_TRUE(eng::sdk::WebView::OpenViews().empty());
     EXPECT_NE(eng::Object::Find("PopUpInfo"), nullptr);
-    eng::Device::Edit([](eng::DeviceProfile& profile) { profile.reachability = eng::Reachability::LocalNetwork; });
+    eng::Device::Edit(
+        [](eng::DeviceProfile& profile) { profile.reachability = eng::Reachability::LocalNetwork; });
     hidden.GetComponent<SurveyButton>()->ButtonGiveFeedbackPressed();
     EXPECT_EQ(eng::sdk::WebView::OpenViews().size(), 1u);
 }
