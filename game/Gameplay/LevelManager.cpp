@@ -161,8 +161,17 @@ void LevelManager::GetLevelsSuccess(const std::shared_ptr<ZVServer::Server::Resp
 void LevelManager::GetLevelsFail(const ZVCore::Hashtable& /*error*/) {}
 
 void LevelManager::SetActiveLevel() {
-    m_activeLevel = GetLevel(GameProgressManager::CurrentLevel());
-    if (!m_activeLevel) return;
+    std::shared_ptr<GameRequests::Level> level = GetLevel(GameProgressManager::CurrentLevel());
+    if (!level) return;
+    // A level of another stage count than the chunks already built would ask for stages that have no
+    // chunk (or leave chunks without a stage): the built one stays until the next level is built.
+    if (!m_orderedActiveChunks.empty() && m_activeLevel &&
+        level->chunks.size() != m_activeLevel->chunks.size()) {
+        eng::Log(eng::LogLevel::Warning, LOG,
+                 "the new level data has another stage count; it applies from the next level");
+        return;
+    }
+    m_activeLevel = std::move(level);
     // Chunks already loaded stay; only their enemies change. Extra chunks keep the units they had.
     for (std::size_t i = 0; i < m_orderedActiveChunks.size() && i < m_activeLevel->chunks.size(); ++i)
         if (ChunkData* chunk = m_orderedActiveChunks[i].Get())

@@ -48,7 +48,8 @@ bool ProjectUpgradeManager::RegisterUpgrades(bool update) {
 }
 
 int ProjectUpgradeManager::GetArmyNumber() const {
-    return std::max(static_cast<int>(UpgradeManager::GetValue(ARMY_SIZE)), 0);
+    // An army of none could never lose a soldier, so its round would never end.
+    return std::max(static_cast<int>(UpgradeManager::GetValue(ARMY_SIZE)), 1);
 }
 
 int ProjectUpgradeManager::GetWeaponLevel() const {

@@ -21,7 +21,7 @@ public:
     // weapon, offline earnings, army size; true when the settings held all three.
     static bool RegisterUpgrades(bool update);
 
-    // The current value of "Upgrade.ArmySize", truncated; never negative.
+    // The current value of "Upgrade.ArmySize", truncated; at least 1.
     [[nodiscard]] int GetArmyNumber() const;
     // ceil(level of "Upgrade.Weapon" / units upgraded per purchase).
     [[nodiscard]] int GetWeaponLevel() const;

@@ -9,10 +9,8 @@ namespace ZVGameplay {
 
 std::vector<eng::Handle<RankedPlayer>>& Ranking::List() {
     static std::vector<eng::Handle<RankedPlayer>> s_ranking;
-    [[maybe_unused]] static const eng::ResetHookId hook = eng::StaticRegistry::Register("Ranking", [] {
-        s_ranking.clear();
-        RankingChanged = nullptr;
-    });
+    [[maybe_unused]] static const eng::ResetHookId hook =
+        eng::StaticRegistry::Register("Ranking", [] { s_ranking.clear(); });
     return s_ranking;
 }
 
@@ -38,9 +36,7 @@ void Ranking::ScoreChanged() {
 }
 
 void Ranking::SendRankingChangedEvent() {
-    // Copied: a subscriber may unsubscribe while it runs.
-    const std::function<void()> handlers = RankingChanged;
-    if (handlers) handlers();
+    RankingChanged.Raise();
 }
 
 void Ranking::Clear() {

@@ -179,12 +179,14 @@ private:
         if (depth > JSON::MAX_DEPTH) return Fail(success);
         const size_t mark = m_members.size();
         while (true) {
-            const int token = LookAhead();
-            if (token == JSON::TOKEN_NONE) return Fail(success);
-            if (token == JSON::TOKEN_COMMA) {
-                NextToken();
-            } else if (token == JSON::TOKEN_CURLY_CLOSE) {
-                NextToken();
+            // Separators and the closer are read here; anything else must start a key.
+            EatWhitespace();
+            if (m_index >= m_text.size()) return Fail(success);
+            const char c = m_text[m_index];
+            if (c == ',') {
+                ++m_index;
+            } else if (c == '}') {
+                ++m_index;
                 Hashtable table;
                 table.Reserve(m_members.size() - mark);
                 for (size_t i = mark; i < m_members.size(); ++i)
@@ -192,6 +194,8 @@ private:
                 m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(mark), m_members.end());
                 return Value(std::move(table));
             } else {
+                size_t length = 0;
+                if (Classify(length) == JSON::TOKEN_NONE) return Fail(success);
                 // The first character after the whitespace is taken as the key's opening quote.
                 std::string_view keyText;
                 if (!ParseString(keyText)) return Fail(success);
@@ -209,12 +213,14 @@ private:
         if (depth > JSON::MAX_DEPTH) return Fail(success);
         const size_t mark = m_elements.size();
         while (true) {
-            const int token = LookAhead();
-            if (token == JSON::TOKEN_NONE) return Fail(success);
-            if (token == JSON::TOKEN_COMMA) {
-                NextToken();
-            } else if (token == JSON::TOKEN_SQUARED_CLOSE) {
-                NextToken();
+            // Separators and the closer are read here; anything else must start a value.
+            EatWhitespace();
+            if (m_index >= m_text.size()) return Fail(success);
+            const char c = m_text[m_index];
+            if (c == ',') {
+                ++m_index;
+            } else if (c == ']') {
+                ++m_index;
                 const auto first = m_elements.begin() + static_cast<std::ptrdiff_t>(mark);
                 ArrayList list(std::vector<Value>(std::make_move_iterator(first),
                                                   std::make_move_iterator(m_elements.end())));

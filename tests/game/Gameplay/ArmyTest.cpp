@@ -87,6 +87,13 @@ TEST_F(ArmyTest, AWeaponPurchaseArmsTheArmyAndANewSoldierStartsAtTheCurrentTier)
     EXPECT_EQ(sets[7]->leftHandWeapon->clientID, "dagger");
 }
 
+TEST_F(ArmyTest, AnArmySettingOfNoneStillFieldsOneSoldier) {
+    UpgradeManager::UpdateUpgrade(ProjectUpgradeManager::ARMY_SIZE, Linear(0.0f, 0.0f));
+    EXPECT_EQ(ProjectUpgradeManager::Instance()->GetArmyNumber(), 1);
+    UpgradeManager::UpdateUpgrade(ProjectUpgradeManager::ARMY_SIZE, Linear(-3.0f, 0.0f));
+    EXPECT_EQ(ProjectUpgradeManager::Instance()->GetArmyNumber(), 1);
+}
+
 TEST_F(ArmyTest, ATierPastTheLadderUsesItsLastRung) {
     WeaponManager* weapons = WeaponManager::Instance();
     // The last rung is the mace, which has no record: no weapon for that hand.

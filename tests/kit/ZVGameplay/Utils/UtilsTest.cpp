@@ -77,7 +77,7 @@ protected:
 
 TEST_F(RankingTest, EqualPointsRankTheLocalPlayerFirstElseTheLaterName) {
     int events = 0;
-    Ranking::RankingChanged = [&] { ++events; };
+    const eng::EventToken token = Ranking::RankingChanged.Subscribe([&] { ++events; });
     Player("a1", 10);
     RankedPlayer& b2 = Player("b2", 10);
     Player("c3", 5);
@@ -92,6 +92,7 @@ TEST_F(RankingTest, EqualPointsRankTheLocalPlayerFirstElseTheLaterName) {
     EXPECT_EQ(events, 2);
     engine.RunFrame(0.1);
     EXPECT_EQ(events, 2);
+    Ranking::RankingChanged.Unsubscribe(token);
 }
 
 TEST_F(RankingTest, ADestroyedPlayerLeavesTheRanking) {

@@ -1,0 +1,236 @@
+#include "engine/core/Engine.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/storage/Preferences.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/UIImage.hpp"
+#include "engine/ui/UIRect.hpp"
+#include "engine/ui/UIText.hpp"
+#include "kit/ZVGameplay/CPI/CPIComponents.hpp"
+#include "kit/ZVGameplay/State/ScoreManager.hpp"
+#include "kit/ZVGameplay/Utils/Ranking.hpp"
+#include "kit/ZVGameplay/Widgets/CanvasPositioning.hpp"
+#include "kit/ZVGameplay/Widgets/CounterWidgets.hpp"
+#include "kit/ZVGameplay/Widgets/InputWidgets.hpp"
+#include "kit/ZVGameplay/Widgets/ScoreWidgets.hpp"
+#include "kit/ZVGameplay/Widgets/TimerWidget.hpp"
+#include "tests/support/CleanStatics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ZVGameplay;
+
+class WidgetsTest : public ::testing::Test {
+protected:
+    // An object built inactive, so fields are set before its components are created.
+    template <class T> T& Make(const char* name = "Widget") {
+        eng::Object& object = eng::Object::Create(name);
+        object.SetActive(false);
+        return object.AddComponent<T>();
+    }
+    static eng::UIText& Text(const char* name = "Text") {
+        return eng::Object::Create(name).AddComponent<eng::UIText>();
+    }
+    // The distinct texts shown over `seconds`.
+    std::vector<std::string> Watch(const eng::UIText& text, double seconds) {
+        std::vector<std::string> shown{text.Text()};
+        for (double t = 0.0; t < seconds; t += 0.01) {
+            engine.RunFrame(0.01);
+            if (text.Text() != shown.back()) shown.push_back(text.Text());
+        }
+        return shown;
+    }
+
+    eng::test::CleanStaticsOnReferencePhone clean;
+    eng::Engine engine;
+};
+
+TEST_F(WidgetsTest, ACoinCounterClosesAQuarterOfTheGapThenSingleUnits) {
+    CoinWidget& coins = Make<CoinWidget>();
+    eng::UIText& text = Text();
+    coins.m_currentMoney = &text;
+    coins.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    coins.SetValue(100, false);
+    coins.SetValue(180, true);
+    const std::vector<std::string> up = Watch(text, 1.0);
+    const std::vector<std::string> expected{"100", "120", "135", "146", "154", "160", "165", "168", "171",
+                                            "173", "174", "175", "176", "177", "178", "179", "180"};
+    EXPECT_EQ(up, expected);
+    coins.SetValue(20, true);
+    const std::vector<std::string> down = Watch(text, 1.0);
+    EXPECT_EQ(down.front(), "180");
+    EXPECT_EQ(down[1], "140");
+    EXPECT_EQ(down.back(), "20");
+}
+
+TEST_F(WidgetsTest, NumbersGroupAndFollowANumericFormat) {
+    EXPECT_EQ(GroupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(GroupedNumber(-1000), "-1,000");
+    EXPECT_EQ(GroupedNumber(999), "999");
+    EXPECT_EQ(FormatNumber(1234567, "$ #,##0"), "$ 1,234,567");
+    EXPECT_EQ(FormatNumber(1234, "0 coins"), "1234 coins");
+    // A missing localisation gives its marker text, which holds no placeholder.
+    EXPECT_EQ(FormatNumber(42, "-KEY NOT FOUND-"), "42");
+}
+
+TEST_F(WidgetsTest, TheExperienceBarRollsUpInSharesAndJumpsDown) {
+    ExperienceWidget& bar = Make<ExperienceWidget>();
+    eng::UIImage& fill = eng::Object::Create("Fill").AddComponent<eng::UIImage>();
+    bar.m_progressImage = &fill;
+    bar.Owner().SetActive(true);
+    bar.SetValue(0.2f, false);
+    bar.SetValue(0.5f, true);
+    std::vector<float> fills{fill.FillAmount()};
+    for (int i = 0; i < 100; ++i) {
+        engine.RunFrame(0.01);
+        if (fill.FillAmount() != fills.back()) fills.push_back(fill.FillAmount());
+    }
+    ASSERT_GE(fills.size(), 4u);
+    EXPECT_NEAR(fills[1], 0.275f, 1e-5f);
+    EXPECT_NEAR(fills[2], 0.275f + 0.05625f, 1e-5f);
+    EXPECT_FLOAT_EQ(fills.back(), 0.5f);
+    bar.SetValue(0.1f, true);
+    engine.RunFor(0.05, 0.01);
+    EXPECT_FLOAT_EQ(fill.FillAmount(), 0.1f);
+}
+
+TEST_F(WidgetsTest, AGameOverRecordShowsTheBestTagAndHidesTheOthers) {
+    eng::Preferences::Store().SetInt(
+        std::string(ScoreManager::BEST_SCORE) + std::string(ScoreManager::DEFAULT), 40);
+    ScoreManager* scores = ScoreManager::Instance();
+    scores->SetScore(30);
+    scores->UpdateScores();
+    scores->SetScore(50);
+    ASSERT_EQ(scores->BestScore(), 40);
+    ASSERT_EQ(scores->BestSessionScore(), 30);
+
+    ScoreWidget& widget = Make<ScoreWidget>();
+    widget.m_where = ScoreWidget::TYPE::GAMEOVER;
+    eng::UIText& score = Text("Score");
+    eng::UIText& best = Text("Best");
+    widget.m_score = &score;
+    widget.m_bestScore = &best;
+    widget.m_suffix = "pts";
+    eng::Object& bestTag = eng::Object::Create("BestTag");
+    eng::Object& dailyTag = eng::Object::Create("DailyTag");
+    eng::Object& onBest = eng::Object::Create("OnBest");
+    eng::Object& onSession = eng::Object::Create("OnSession");
+    bestTag.SetActive(false);
+    widget.m_bestTag = &bestTag;
+    widget.m_dailyBestTag = &dailyTag;
+    widget.m_toDisableOnBest = {&onBest};
+    widget.m_toDisableOnSessionBest = {&onSession};
+    widget.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    EXPECT_TRUE(bestTag.ActiveSelf());
+    EXPECT_FALSE(dailyTag.ActiveSelf());
+    EXPECT_FALSE(onBest.ActiveSelf());
+    EXPECT_FALSE(onSession.ActiveSelf());
+    EXPECT_EQ(score.Text(), "50pts");
+    EXPECT_EQ(best.Text(), "40pts");
+}
+
+TEST_F(WidgetsTest, RankingRowsFollowTheRankingWithAnExtraRowForTheLocalPlayer) {
+    for (const auto& [name, points, local] :
+         {std::tuple{"a", 30, false}, std::tuple{"b", 20, false}, std::tuple{"me", 10, true}}) {
+        auto& player = eng::Object::Create(name).AddComponent<RankedPlayer>();
+        player.Init(name, local);
+        player.SetPoints(points);
+    }
+    RealTimeRankingWidget& widget = Make<RealTimeRankingWidget>();
+    std::vector<eng::UIText*> names;
+    for (const char* row : {"Row0", "Row1", "Extra"}) {
+        RankingCell& cell = eng::Object::Create(row).AddComponent<RankingCell>();
+        eng::UIText& name = Text(row);
+        eng::UIText& points = Text(row);
+        cell.m_nameText = &name;
+        cell.m_pointsText = &points;
+        names.push_back(&name);
+        if (std::string(row) == "Extra")
+            widget.m_extraElement = &cell;
+        else
+            widget.m_elements.emplace_back(&cell);
+    }
+    widget.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    EXPECT_EQ(names[0]->Text(), "a");
+    EXPECT_EQ(names[1]->Text(), "b");
+    EXPECT_EQ(names[2]->Text(), "me");
+    EXPECT_TRUE(widget.m_extraElement.Get()->Owner().ActiveSelf());
+    // The local player climbs into the fixed rows: the extra row goes.
+    Ranking::RankedPlayers().back()->SetPoints(25);
+    engine.RunFrame(0.01);
+    EXPECT_EQ(names[1]->Text(), "me");
+    EXPECT_FALSE(widget.m_extraElement.Get()->Owner().ActiveSelf());
+}
+
+TEST_F(WidgetsTest, ACountDownFiresItsActionsAsTheSecondsDropAndCallsBackOnce) {
+    TimerWidget& timer = Make<TimerWidget>();
+    eng::UIText& display = Text();
+    timer.m_display = &display;
+    timer.m_displayFormat = TimerWidget::Format::SECONDS;
+    std::vector<std::string> fired;
+    timer.m_timeActions = {{5, [&] { fired.push_back("5 at " + display.Text()); }},
+                           {8, [&] { fired.push_back("8 at " + display.Text()); }}};
+    timer.Owner().SetActive(true);
+    int finished = 0;
+    timer.StartCountDown(10.0f, [&] { ++finished; });
+    engine.RunFor(11.0, 0.1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"8 at 8", "5 at 5"}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(TimerWidget::FormatTime(125.7f, TimerWidget::Format::MINUTES_SECONDS), "02:05");
+    EXPECT_EQ(TimerWidget::FormatTime(4.2f, TimerWidget::Format::SECONDS_PLUS_1), "5");
+}
+
+TEST_F(WidgetsTest, ASwipeRaisesTheEventNamedOppositeToItsTravelSideways) {
+    SwipeDetector& swipe = Make<SwipeDetector>();
+    std::vector<std::string> events;
+    swipe.m_onSwipeLeft.Subscribe([&] { events.push_back("left"); });
+    swipe.m_onSwipeRight.Subscribe([&] { events.push_back("right"); });
+    swipe.m_onSwipeUp.Subscribe([&] { events.push_back("up"); });
+    swipe.Swipe({100, 500}, {400, 520}, 0.1f);
+    swipe.Swipe({400, 500}, {100, 500}, 0.1f);
+    swipe.Swipe({100, 100}, {100, 600}, 0.1f);
+    swipe.Swipe({100, 500}, {400, 520}, 1.0f);  // too slow
+    swipe.Swipe({100, 500}, {130, 500}, 0.01f); // too short
+    swipe.Swipe({100, 500}, {400, 520}, 0.0f);  // no time to measure
+    EXPECT_EQ(events, (std::vector<std::string>{"left", "right", "up"}));
+}
+
+TEST_F(WidgetsTest, ViewportPositionsAreRelativeToTheCanvasCentre) {
+    eng::Canvas& canvas = eng::Object::Create("Canvas").AddComponent<eng::Canvas>();
+    engine.RunFrame(0.01);
+    EXPECT_EQ(CanvasPositioningExtensions::ViewportToCanvasPosition(canvas, {0.5f, 0.5f, 0.0f}),
+              glm::vec3(0.0f));
+    EXPECT_EQ(CanvasPositioningExtensions::ViewportToCanvasPosition(canvas, {1.0f, 1.0f, 0.0f}),
+              glm::vec3(540.0f, 960.0f, 0.0f));
+    EXPECT_EQ(CanvasPositioningExtensions::ScreenToCanvasPosition(canvas, {0.0f, 0.0f, 0.0f}),
+              glm::vec3(-540.0f, -960.0f, 0.0f));
+}
+
+TEST_F(WidgetsTest, TheTouchAreaRaisesPressesAndTheCpiPlayerStopsListeningAtTheEnd) {
+    CPIAnimationPlayer& player = Make<CPIAnimationPlayer>();
+    player.m_playStopTime = 0.1f;
+    player.Owner().SetActive(true);
+    TouchArea& area = eng::Object::Create("Touch").AddComponent<TouchArea>();
+    area.OnPointerDown({});
+    EXPECT_TRUE(TouchArea::Pressed());
+    EXPECT_TRUE(player.Playing());
+    area.OnPointerUp({});
+    EXPECT_FALSE(TouchArea::Pressed());
+
+    CPIAnimationPlayer& later = Make<CPIAnimationPlayer>();
+    later.Owner().SetActive(true);
+    CPICompletedEvent::SendLevelCompleteEvent();
+    area.OnPointerDown({});
+    EXPECT_FALSE(later.InputEnabled());
+    EXPECT_FALSE(later.Playing());
+}
+
+} // namespace
