@@ -45,7 +45,7 @@ constexpr Placement PLACEMENTS[CameraDirector::CAMERA_TYPE_COUNT] = {
     {"IdleOnFriendlyCamera", {5.0f, 7.0f, -24.0f}, 50.0f, 20},
     {"UpgradeZoomCamera", {0.0f, 3.0f, -14.0f}, 40.0f, 0},
     // Above and behind the friendly army, looking over the field.
-    {"BattleCamera", {0.0f, 13.0f, -21.0f}, 60.0f, 10},
+    {"BattleCamera", BATTLE_CAMERA_OFFSET, 60.0f, 10},
     {"BattleZoomCamera", {2.0f, 3.0f, 6.0f}, 20.0f, 0},
     {"ArmyPreviewCamera", {0.0f, 7.0f, -5.0f}, 45.0f, 0},
     {"ZoomUpgradeCamera", {0.0f, 2.0f, -5.0f}, 35.0f, 0},
