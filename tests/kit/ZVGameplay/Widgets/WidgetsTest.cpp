@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ TEST_F(WidgetsTest, ACoinCounterClosesAQuarterOfTheGapThenSingleUnits) {
     EXPECT_EQ(down.front(), "180");
     EXPECT_EQ(down[1], "140");
     EXPECT_EQ(down.back(), "20");
+    // A gap wider than 64 bits can hold jumps instead of overflowing.
+    coins.SetValue(std::numeric_limits<std::int64_t>::min(), false);
+    coins.SetValue(std::numeric_limits<std::int64_t>::max(), true);
+    engine.RunFor(0.1, 0.01);
+    EXPECT_EQ(coins.ShownValue(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(WidgetsTest, NumbersGroupAndFollowANumericFormat) {
@@ -186,6 +192,7 @@ TEST_F(WidgetsTest, ACountDownFiresItsActionsAsTheSecondsDropAndCallsBackOnce) {
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_EQ(TimerWidget::FormatTime(125.7f, TimerWidget::Format::MINUTES_SECONDS), "02:05");
     EXPECT_EQ(TimerWidget::FormatTime(4.2f, TimerWidget::Format::SECONDS_PLUS_1), "5");
+    EXPECT_FALSE(TimerWidget::FormatTime(1e30f, TimerWidget::Format::MINUTES_SECONDS).empty());
 }
 
 TEST_F(WidgetsTest, ASwipeRaisesTheEventNamedOppositeToItsTravelSideways) {
@@ -231,6 +238,40 @@ TEST_F(WidgetsTest, TheTouchAreaRaisesPressesAndTheCpiPlayerStopsListeningAtTheE
     area.OnPointerDown({});
     EXPECT_FALSE(later.InputEnabled());
     EXPECT_FALSE(later.Playing());
+}
+
+TEST_F(WidgetsTest, TheCompletionScreenShowsAtTheLevelCompleteEvent) {
+    CPICanvas& cpiCanvas = Make<CPICanvas>();
+    eng::Object& screen = eng::Object::Create("LevelComplete");
+    cpiCanvas.m_levelCompleteScreen = &screen;
+    eng::Object& hint = eng::Object::Create("Hint");
+    hint.AddComponent<CPIFTUE>();
+    cpiCanvas.Owner().SetActive(true);
+    EXPECT_FALSE(screen.ActiveSelf());
+    CPICompletedEvent::SendLevelCompleteEvent();
+    EXPECT_TRUE(screen.ActiveSelf());
+    EXPECT_FALSE(hint.ActiveSelf());
+    // Gone: a later event finds nobody.
+    eng::Destroy(&cpiCanvas.Owner());
+    eng::Destroy(&hint);
+    engine.RunFrame(0.01);
+    CPICompletedEvent::SendLevelCompleteEvent();
+}
+
+TEST_F(WidgetsTest, AFollowerSitsOverItsTargetUntilTheTargetIsGone) {
+    eng::Canvas& canvas = eng::Object::Create("Canvas").AddComponent<eng::Canvas>();
+    eng::Object& target = eng::Object::Create("Target");
+    UIFollowWorldSpaceObject& follower = Make<UIFollowWorldSpaceObject>();
+    follower.SetCanvas(&canvas);
+    follower.SetTarget(&target);
+    follower.m_offset = {10.0f, 20.0f};
+    follower.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    // No camera: the centre of the canvas, plus the offset.
+    EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
+    eng::Destroy(&target);
+    engine.RunFrames(2, 0.01);
+    EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
 }
 
 } // namespace
