@@ -6,9 +6,11 @@
 #include "kit/ZVAds/AdEvents.hpp"
 #include "kit/ZVAds/AdsProviderBase.hpp"
 #include "kit/ZVAnalytics/Analytics/Schemas/XPromoSchemas.hpp"
+#include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
+#include "kit/ZVCore/Umbrella/AttributionAccess.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameSettingsAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -442,6 +444,18 @@ void XPromoManager::ShowFullScreenAd(XPromoAdType adType, const std::string& adU
         return;
     }
     if (shown) shown();
+    std::shared_ptr<ZVAttribution::CrossPromoAttributionInfo> attribution;
+    if (campaign)
+        attribution = ZVAttribution::CrossPromoAttributionInfo::GetInfoFromCampaignUrl(campaign->clickUrl,
+                                                                                       campaign->campaignID);
+    if (attribution) {
+        attribution->SetHasProviderFill(!providerNoFill);
+        attribution->SetAdUniqueId(adUniqueId);
+        attribution->SetAdImpressionCount(info.appAddImpressionCount);
+        attribution->SetCampaignCost(bid);
+        if (Umbrella::AttributionAccess* access = Umbrella::Attribution())
+            access->AttributeCrossPromoImpression(*attribution);
+    }
     const std::weak_ptr<bool> alive = m_alive;
     const auto guard = [alive, this, adType](void (XPromoManager::*outcome)(XPromoAdType)) {
         return [alive, this, adType, outcome] {

@@ -3,7 +3,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/device/OpenUrl.hpp"
 #include "kit/ZVAnalytics/Analytics/Schemas/AdSchemas.hpp"
+#include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
+#include "kit/ZVCore/Umbrella/AttributionAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 
 #include <algorithm>
@@ -63,11 +65,28 @@ void XPromoState::EndStage(bool skipped) {
 void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
     if (url.find_first_not_of(" \t\r\n") == std::string::npos) return;
     if (!isInfo && m_delegate) m_delegate->OnUrlOpened(m_appAdData);
+    ZVCore::Umbrella::AttributionAccess* attribution = ZVCore::Umbrella::Attribution();
+    if (isInfo || !m_crossPromoInfo || !attribution) {
+        m_onURLOpened = true;
+        OpenChecked(url);
+        return;
+    }
+    // The attribution click answers with the store link to open; a failure opens nothing.
+    attribution->AttributeCrossPromoClick(
+        *m_crossPromoInfo,
+        [this, alive = std::weak_ptr<bool>(m_alive)](bool success, std::optional<std::string> link) {
+            if (!alive.lock()) return;
+            m_onURLOpened = true;
+            if (success && link && link->find_first_not_of(" \t\r\n") != std::string::npos)
+                OpenChecked(*link);
+        });
+}
+
+void XPromoState::OpenChecked(const std::string& url) {
     if (!IsOpenableUrl(url)) {
         eng::Log(eng::LogLevel::Warning, "xpromo", "A creative's link with a refused scheme was not opened.");
         return;
     }
-    m_onURLOpened = true;
     eng::OpenUrl(url);
 }
 

@@ -69,6 +69,8 @@ public:
 
 protected:
     void EndStage(bool skipped);
+    // Opens only web pages and the store; anything else is refused and logged.
+    static void OpenChecked(const std::string& url);
 
     std::string m_appAdData;
 
@@ -87,6 +89,7 @@ private:
     std::shared_ptr<ZVAttribution::CrossPromoAttributionInfo> m_crossPromoInfo;
     XPromoAdInfo m_adInfo;
     IDelegate* m_delegate = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 using XPromoStatePtr = std::shared_ptr<XPromoState>;
