@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ TEST_F(WidgetsTest, ACoinCounterClosesAQuarterOfTheGapThenSingleUnits) {
     EXPECT_EQ(down.front(), "180");
     EXPECT_EQ(down[1], "140");
     EXPECT_EQ(down.back(), "20");
+    // A gap wider than 64 bits can hold jumps instead of overflowing.
+    coins.SetValue(std::numeric_limits<std::int64_t>::min(), false);
+    coins.SetValue(std::numeric_limits<std::int64_t>::max(), true);
+    engine.RunFor(0.1, 0.01);
+    EXPECT_EQ(coins.ShownValue(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(WidgetsTest, NumbersGroupAndFollowANumericFormat) {
@@ -186,6 +192,7 @@ TEST_F(WidgetsTest, ACountDownFiresItsActionsAsTheSecondsDropAndCallsBackOnce) {
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_EQ(TimerWidget::FormatTime(125.7f, TimerWidget::Format::MINUTES_SECONDS), "02:05");
     EXPECT_EQ(TimerWidget::FormatTime(4.2f, TimerWidget::Format::SECONDS_PLUS_1), "5");
+    EXPECT_FALSE(TimerWidget::FormatTime(1e30f, TimerWidget::Format::MINUTES_SECONDS).empty());
 }
 
 TEST_F(WidgetsTest, ASwipeRaisesTheEventNamedOppositeToItsTravelSideways) {
