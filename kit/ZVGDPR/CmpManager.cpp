@@ -76,7 +76,7 @@ void CmpManager::ShowConsentForm() {
         ZVCore::ActionsDispatcher* dispatcher = ZVCore::ActionsDispatcher::Instance();
         if (!dispatcher) {
             eng::Log(eng::LogLevel::Error, LOG_CATEGORY,
-                     "consent form answered with no main-thread dispatcher");
+                     "no main-thread dispatcher: the consent answer is lost");
             return;
         }
         dispatcher->RunOnMainThread([self, error] {
