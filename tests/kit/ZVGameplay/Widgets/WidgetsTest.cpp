@@ -233,4 +233,38 @@ TEST_F(WidgetsTest, TheTouchAreaRaisesPressesAndTheCpiPlayerStopsListeningAtTheE
     EXPECT_FALSE(later.Playing());
 }
 
+TEST_F(WidgetsTest, TheCompletionScreenShowsAtTheLevelCompleteEvent) {
+    CPICanvas& cpiCanvas = Make<CPICanvas>();
+    eng::Object& screen = eng::Object::Create("LevelComplete");
+    cpiCanvas.m_levelCompleteScreen = &screen;
+    eng::Object& hint = eng::Object::Create("Hint");
+    hint.AddComponent<CPIFTUE>();
+    cpiCanvas.Owner().SetActive(true);
+    EXPECT_FALSE(screen.ActiveSelf());
+    CPICompletedEvent::SendLevelCompleteEvent();
+    EXPECT_TRUE(screen.ActiveSelf());
+    EXPECT_FALSE(hint.ActiveSelf());
+    // Gone: a later event finds nobody.
+    eng::Destroy(&cpiCanvas.Owner());
+    eng::Destroy(&hint);
+    engine.RunFrame(0.01);
+    CPICompletedEvent::SendLevelCompleteEvent();
+}
+
+TEST_F(WidgetsTest, AFollowerSitsOverItsTargetUntilTheTargetIsGone) {
+    eng::Canvas& canvas = eng::Object::Create("Canvas").AddComponent<eng::Canvas>();
+    eng::Object& target = eng::Object::Create("Target");
+    UIFollowWorldSpaceObject& follower = Make<UIFollowWorldSpaceObject>();
+    follower.SetCanvas(&canvas);
+    follower.SetTarget(&target);
+    follower.m_offset = {10.0f, 20.0f};
+    follower.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    // No camera: the centre of the canvas, plus the offset.
+    EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
+    eng::Destroy(&target);
+    engine.RunFrames(2, 0.01);
+    EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
+}
+
 } // namespace
