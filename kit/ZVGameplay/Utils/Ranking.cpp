@@ -4,6 +4,7 @@
 #include "kit/ZVCore/Utils/TextOrder.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace ZVGameplay {
 
@@ -76,7 +77,9 @@ void RankedPlayer::Init(std::string name, bool isLocalPlayer) {
 }
 
 void RankedPlayer::AddPoints(int points) {
-    m_points += points;
+    // Saturating: a runaway score stays at the limit instead of wrapping to the bottom of the board.
+    if (__builtin_add_overflow(m_points, points, &m_points))
+        m_points = points > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
     Ranking::ScoreChanged();
 }
 

@@ -69,9 +69,15 @@ eng::Routine RollingCounter::Roll() {
         co_await eng::WaitSeconds(m_valueDelay);
         if (m_followValue == m_value) continue;
         const std::int64_t speed = std::max(m_valueInterpSpeed, 1);
-        std::int64_t step = (m_value - m_followValue) / speed;
-        if (step == 0) step = m_value > m_followValue ? 1 : -1;
-        m_followValue += step;
+        std::int64_t gap = 0;
+        if (__builtin_sub_overflow(m_value, m_followValue, &gap)) {
+            // A gap wider than the integers hold: show the target at once.
+            m_followValue = m_value;
+        } else {
+            std::int64_t step = gap / speed;
+            if (step == 0) step = gap > 0 ? 1 : -1;
+            m_followValue += step;
+        }
         HapticTick();
         RefreshText();
     }

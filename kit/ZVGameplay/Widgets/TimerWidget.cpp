@@ -45,8 +45,17 @@ void TimerWidget::Reset() {
     m_timer = m_countDown ? 0.0f : m_time;
 }
 
+namespace {
+// Whole seconds of a clock, kept inside int so a runaway clock cannot overflow the conversion.
+int WholeSeconds(float clock) {
+    const double floored = std::floor(static_cast<double>(clock));
+    if (!(floored > -2e9)) return -2000000000;
+    return floored < 2e9 ? static_cast<int>(floored) : 2000000000;
+}
+} // namespace
+
 std::string TimerWidget::FormatTime(float clock, Format format) {
-    const int sec = static_cast<int>(std::floor(clock));
+    const int sec = WholeSeconds(clock);
     switch (format) {
     case Format::SECONDS_PLUS_1:
         return std::to_string(sec + 1);
@@ -56,7 +65,7 @@ std::string TimerWidget::FormatTime(float clock, Format format) {
         break;
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(std::floor(clock / 60.0f)), sec % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d", sec / 60, sec % 60);
     return text;
 }
 
@@ -75,7 +84,7 @@ void TimerWidget::OnUpdate() {
     } else {
         m_timer += eng::Time::DeltaTime();
     }
-    const int sec = static_cast<int>(std::floor(m_timer));
+    const int sec = WholeSeconds(m_timer);
     if (eng::UIText* display = m_display.Get()) display->SetText(FormatTime(m_timer, m_displayFormat));
     if (!m_timeActions.empty() && sec != m_lastSecond) {
         if (m_timeActions.front().time >= sec) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ TEST_F(RankingTest, ADestroyedPlayerLeavesTheRanking) {
     eng::Destroy(&gone.Owner());
     engine.RunFrame(0.1);
     EXPECT_EQ(Order(), std::vector<std::string>{"stays"});
+    // Points saturate rather than wrap a leader to the bottom.
+    RankedPlayer& stays = *Ranking::RankedPlayers().front();
+    stays.SetPoints(std::numeric_limits<int>::max() - 1);
+    stays.AddPoints(10);
+    EXPECT_EQ(stays.Points(), std::numeric_limits<int>::max());
     Ranking::Clear();
     EXPECT_TRUE(Ranking::RankedPlayers().empty());
 }
@@ -162,6 +168,8 @@ TEST_F(UtilsTest, MathHelperValues) {
     EXPECT_EQ(MathHelper::LongPower(3, 0), 1);
     EXPECT_EQ(MathHelper::LongPower(2, 62), std::int64_t{1} << 62);
     EXPECT_EQ(MathHelper::LongPower(2, 64), 0); // wraps
+    EXPECT_EQ(MathHelper::LongPower(3, 5), 243);
+    EXPECT_EQ(MathHelper::LongPower(-1, ~std::uint64_t{0}), -1); // a huge power without a huge loop
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({0, 0}, {1, 1}), 45.0f);
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({0, 0}, {-1, -1}), -135.0f);
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({2, 2}, {2, 2}), 0.0f);
