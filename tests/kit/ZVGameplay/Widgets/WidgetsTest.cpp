@@ -1,13 +1,23 @@
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/audio/ClipSynth.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/scenes/Templates.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Input.hpp"
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVAudio/AudioManager.hpp"
+#include "kit/ZVAudio/Interface/AudioInterface.hpp"
+#include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameplay/CPI/CPIComponents.hpp"
+#include "kit/ZVGameplay/State/ResourcesManager.hpp"
 #include "kit/ZVGameplay/State/ScoreManager.hpp"
 #include "kit/ZVGameplay/Utils/Ranking.hpp"
+#include "kit/ZVGameplay/Utils/TextWriter.hpp"
 #include "kit/ZVGameplay/Widgets/CanvasPositioning.hpp"
 #include "kit/ZVGameplay/Widgets/CounterWidgets.hpp"
 #include "kit/ZVGameplay/Widgets/InputWidgets.hpp"
@@ -272,6 +282,101 @@ TEST_F(WidgetsTest, AFollowerSitsOverItsTargetUntilTheTargetIsGone) {
     eng::Destroy(&target);
     engine.RunFrames(2, 0.01);
     EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
+}
+
+class WidgetsAudioTest : public WidgetsTest {
+protected:
+    void SetUp() override {
+        auto sounds = std::make_shared<ZVAudio::AudioSoundList>();
+        sounds->Talk = {eng::GenerateTone("Talk"), 1.0f};
+        auto& delegate =
+            eng::Object::Create("AudioInterface").AddComponent<ZVAudio::Interface::AudioInterface>();
+        ZVAudio::Interface::ApplyDefaultAudioContent(delegate, sounds);
+        audio.Initialise(&delegate);
+        ZVCore::Umbrella::InitialiseAudioUmbrella(&audio);
+        eng::AudioSystem::ClearPlayLog();
+    }
+    ZVAudio::AudioManager audio;
+};
+
+TEST_F(WidgetsAudioTest, TheTypewriterTalksOnEveryOtherLetter) {
+    eng::Object& object = eng::Object::Create("Writer");
+    eng::UIText& text = object.AddComponent<eng::UIText>();
+    TextWriter& writer = object.AddComponent<TextWriter>();
+    writer.m_sound = true;
+    writer.SetText("abcd", {});
+    engine.RunFor(0.2, 0.01);
+    EXPECT_EQ(text.Text(), "abcd");
+    int talks = 0;
+    for (const eng::AudioPlayRecord& record : eng::AudioSystem::PlayLog())
+        talks += record.clip == "Talk";
+    EXPECT_EQ(talks, 2);
+}
+
+// A release the UI never delivered (a screen changed under the finger) still ends the press, once.
+TEST_F(WidgetsTest, ATouchAreaInATransitionEndsAnUndeliveredPress) {
+    TouchArea& area = eng::Object::Create("Touch").AddComponent<TouchArea>();
+    area.m_workInScreenTransition = true;
+    std::vector<TouchArea::PressType> presses;
+    const eng::EventToken token =
+        TouchArea::Input.Subscribe([&](TouchArea::PressType press) { presses.push_back(press); });
+    area.OnPointerDown({});
+    eng::Input::Get().InjectPointerDown(0, {10.0f, 10.0f});
+    engine.RunFrame(0.01);
+    eng::Input::Get().InjectPointerUp(0, {10.0f, 10.0f});
+    engine.RunFrame(0.01);
+    EXPECT_FALSE(TouchArea::Pressed());
+    EXPECT_EQ(presses,
+              (std::vector<TouchArea::PressType>{TouchArea::PressType::DOWN, TouchArea::PressType::UP}));
+    EXPECT_FALSE(area.m_workInScreenTransition);
+    TouchArea::Input.Unsubscribe(token);
+}
+
+TEST_F(WidgetsTest, AResourceCounterShowsGroupedDigitsAndIgnoresOtherResources) {
+    ResourcesManager* resources = ResourcesManager::Instance();
+    resources->RegisterResource("gems");
+    resources->RegisterResource("wood");
+    resources->OverrideValue("gems", 1234567);
+    ResourcesWidget& widget = Make<ResourcesWidget>();
+    eng::UIText& text = Text();
+    widget.m_currentValue = &text;
+    widget.m_resource = "gems";
+    widget.m_resourcePrefix = "x";
+    widget.Owner().SetActive(true);
+    EXPECT_EQ(text.Text(), "x1,234,567");
+    resources->OverrideValue("wood", 5);
+    engine.RunFor(0.5, 0.01);
+    EXPECT_EQ(text.Text(), "x1,234,567");
+    resources->Add("gems", 3);
+    engine.RunFor(0.5, 0.01);
+    EXPECT_EQ(text.Text(), "x1,234,570");
+}
+
+TEST_F(WidgetsTest, ARankingListMakesOneRowPerPlayerInRankOrder) {
+    for (const auto& [name, points] : {std::pair{"low", 1}, std::pair{"high", 9}}) {
+        auto& player = eng::Object::Create(name).AddComponent<RankedPlayer>();
+        player.Init(name, false);
+        player.SetPoints(points);
+    }
+    engine.RunFrame(0.01);
+    eng::Templates::Register("Test/RankingRow", []() -> eng::Object& {
+        eng::Object& row = eng::Object::Create("Row");
+        RankingCell& cell = row.AddComponent<RankingCell>();
+        eng::Object& name = eng::Object::Create("Name", &row);
+        cell.m_nameText = &name.AddComponent<eng::UIText>();
+        eng::Object& position = eng::Object::Create("Position", &row);
+        cell.m_positionText = &position.AddComponent<eng::UIText>();
+        return row;
+    });
+    RankingWidget& widget = Make<RankingWidget>();
+    eng::Object& layout = eng::Object::Create("Layout");
+    widget.m_layout = &layout;
+    widget.m_cellModel = eng::Template::FromPath("Test/RankingRow");
+    widget.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    ASSERT_EQ(layout.ChildCount(), 2);
+    EXPECT_EQ(layout.GetChild(0)->FindChild("Name")->GetComponent<eng::UIText>()->Text(), "high");
+    EXPECT_EQ(layout.GetChild(1)->FindChild("Position")->GetComponent<eng::UIText>()->Text(), "2");
 }
 
 } // namespace
