@@ -73,7 +73,13 @@ void CmpManager::ShowConsentForm() {
     }
     eng::sdk::ConsentForm::Show(m_consentForm, [self = Self(m_self)](std::optional<std::string> error) {
         // The SDK may answer on its own thread: the answer is handled on the main thread.
-        ZVCore::ActionsDispatcher::RunAsync([self, error] {
+        ZVCore::ActionsDispatcher* dispatcher = ZVCore::ActionsDispatcher::Instance();
+        if (!dispatcher) {
+            eng::Log(eng::LogLevel::Error, LOG_CATEGORY,
+                     "no main-thread dispatcher: the consent answer is lost");
+            return;
+        }
+        dispatcher->RunOnMainThread([self, error] {
             if (const auto alive = self.lock()) (**alive).OnFormDismissed(error);
         });
     });

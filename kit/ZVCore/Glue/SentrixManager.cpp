@@ -77,7 +77,9 @@ void SentrixManager::OnInitialiseSentrix(const std::string& playerId) {
     const Self self = m_self;
     eng::sdk::CrashReporting::CheckAndFixDependencies([self, playerId](bool available) {
         if (!available) return;
-        ActionsDispatcher::RunAsync([self, playerId] {
+        ActionsDispatcher* dispatcher = ActionsDispatcher::Instance();
+        if (!dispatcher) return;
+        dispatcher->RunOnMainThread([self, playerId] {
             const auto alive = self.lock();
             if (!alive) return;
             eng::sdk::CrashReporting::CreateDefaultApp();

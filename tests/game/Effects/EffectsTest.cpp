@@ -237,6 +237,7 @@ TEST_F(EffectsTest, FootstepsShareOneCapPerTimeFrame) {
     for (FootStepPlayer* player : players)
         player->OnAnimationEvent(FootStepPlayer::FOOTSTEP_EVENT);
     EXPECT_EQ(Played("SoldierFootsteps").size(), 3u);
+    EXPECT_EQ(eng::AudioSystem::PlayLog().back().group, "SFX");
     players[0]->OnAnimationEvent("SomethingElse");
     engine.RunFor(0.6, DT);
     players[3]->TryPlayFootStep();

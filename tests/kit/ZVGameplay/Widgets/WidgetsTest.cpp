@@ -1,13 +1,21 @@
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/audio/ClipSynth.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Input.hpp"
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVAudio/AudioManager.hpp"
+#include "kit/ZVAudio/Interface/AudioInterface.hpp"
+#include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameplay/CPI/CPIComponents.hpp"
 #include "kit/ZVGameplay/State/ScoreManager.hpp"
 #include "kit/ZVGameplay/Utils/Ranking.hpp"
+#include "kit/ZVGameplay/Utils/TextWriter.hpp"
 #include "kit/ZVGameplay/Widgets/CanvasPositioning.hpp"
 #include "kit/ZVGameplay/Widgets/CounterWidgets.hpp"
 #include "kit/ZVGameplay/Widgets/InputWidgets.hpp"
@@ -272,6 +280,54 @@ TEST_F(WidgetsTest, AFollowerSitsOverItsTargetUntilTheTargetIsGone) {
     eng::Destroy(&target);
     engine.RunFrames(2, 0.01);
     EXPECT_EQ(follower.GetTransform().LocalPosition(), glm::vec3(10.0f, 20.0f, 0.0f));
+}
+
+class WidgetsAudioTest : public WidgetsTest {
+protected:
+    void SetUp() override {
+        auto sounds = std::make_shared<ZVAudio::AudioSoundList>();
+        sounds->Talk = {eng::GenerateTone("Talk"), 1.0f};
+        auto& delegate =
+            eng::Object::Create("AudioInterface").AddComponent<ZVAudio::Interface::AudioInterface>();
+        ZVAudio::Interface::ApplyDefaultAudioContent(delegate, sounds);
+        audio.Initialise(&delegate);
+        ZVCore::Umbrella::InitialiseAudioUmbrella(&audio);
+        eng::AudioSystem::ClearPlayLog();
+    }
+    ZVAudio::AudioManager audio;
+};
+
+TEST_F(WidgetsAudioTest, TheTypewriterTalksOnEveryOtherLetter) {
+    eng::Object& object = eng::Object::Create("Writer");
+    eng::UIText& text = object.AddComponent<eng::UIText>();
+    TextWriter& writer = object.AddComponent<TextWriter>();
+    writer.m_sound = true;
+    writer.SetText("abcd", {});
+    engine.RunFor(0.2, 0.01);
+    EXPECT_EQ(text.Text(), "abcd");
+    int talks = 0;
+    for (const eng::AudioPlayRecord& record : eng::AudioSystem::PlayLog())
+        talks += record.clip == "Talk";
+    EXPECT_EQ(talks, 2);
+}
+
+// A release the UI never delivered (a screen changed under the finger) still ends the press, once.
+TEST_F(WidgetsTest, ATouchAreaInATransitionEndsAnUndeliveredPress) {
+    TouchArea& area = eng::Object::Create("Touch").AddComponent<TouchArea>();
+    area.m_workInScreenTransition = true;
+    std::vector<TouchArea::PressType> presses;
+    const eng::EventToken token =
+        TouchArea::Input.Subscribe([&](TouchArea::PressType press) { presses.push_back(press); });
+    area.OnPointerDown({});
+    eng::Input::Get().InjectPointerDown(0, {10.0f, 10.0f});
+    engine.RunFrame(0.01);
+    eng::Input::Get().InjectPointerUp(0, {10.0f, 10.0f});
+    engine.RunFrame(0.01);
+    EXPECT_FALSE(TouchArea::Pressed());
+    EXPECT_EQ(presses,
+              (std::vector<TouchArea::PressType>{TouchArea::PressType::DOWN, TouchArea::PressType::UP}));
+    EXPECT_FALSE(area.m_workInScreenTransition);
+    TouchArea::Input.Unsubscribe(token);
 }
 
 } // namespace
