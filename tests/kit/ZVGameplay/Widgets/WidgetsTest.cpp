@@ -2,6 +2,7 @@
 #include "engine/audio/ClipSynth.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/scenes/Templates.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Input.hpp"
@@ -13,6 +14,7 @@
 #include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVGameplay/CPI/CPIComponents.hpp"
+#include "kit/ZVGameplay/State/ResourcesManager.hpp"
 #include "kit/ZVGameplay/State/ScoreManager.hpp"
 #include "kit/ZVGameplay/Utils/Ranking.hpp"
 #include "kit/ZVGameplay/Utils/TextWriter.hpp"
@@ -328,6 +330,53 @@ TEST_F(WidgetsTest, ATouchAreaInATransitionEndsAnUndeliveredPress) {
               (std::vector<TouchArea::PressType>{TouchArea::PressType::DOWN, TouchArea::PressType::UP}));
     EXPECT_FALSE(area.m_workInScreenTransition);
     TouchArea::Input.Unsubscribe(token);
+}
+
+TEST_F(WidgetsTest, AResourceCounterShowsGroupedDigitsAndIgnoresOtherResources) {
+    ResourcesManager* resources = ResourcesManager::Instance();
+    resources->RegisterResource("gems");
+    resources->RegisterResource("wood");
+    resources->OverrideValue("gems", 1234567);
+    ResourcesWidget& widget = Make<ResourcesWidget>();
+    eng::UIText& text = Text();
+    widget.m_currentValue = &text;
+    widget.m_resource = "gems";
+    widget.m_resourcePrefix = "x";
+    widget.Owner().SetActive(true);
+    EXPECT_EQ(text.Text(), "x1,234,567");
+    resources->OverrideValue("wood", 5);
+    engine.RunFor(0.5, 0.01);
+    EXPECT_EQ(text.Text(), "x1,234,567");
+    resources->Add("gems", 3);
+    engine.RunFor(0.5, 0.01);
+    EXPECT_EQ(text.Text(), "x1,234,570");
+}
+
+TEST_F(WidgetsTest, ARankingListMakesOneRowPerPlayerInRankOrder) {
+    for (const auto& [name, points] : {std::pair{"low", 1}, std::pair{"high", 9}}) {
+        auto& player = eng::Object::Create(name).AddComponent<RankedPlayer>();
+        player.Init(name, false);
+        player.SetPoints(points);
+    }
+    engine.RunFrame(0.01);
+    eng::Templates::Register("Test/RankingRow", []() -> eng::Object& {
+        eng::Object& row = eng::Object::Create("Row");
+        RankingCell& cell = row.AddComponent<RankingCell>();
+        eng::Object& name = eng::Object::Create("Name", &row);
+        cell.m_nameText = &name.AddComponent<eng::UIText>();
+        eng::Object& position = eng::Object::Create("Position", &row);
+        cell.m_positionText = &position.AddComponent<eng::UIText>();
+        return row;
+    });
+    RankingWidget& widget = Make<RankingWidget>();
+    eng::Object& layout = eng::Object::Create("Layout");
+    widget.m_layout = &layout;
+    widget.m_cellModel = eng::Template::FromPath("Test/RankingRow");
+    widget.Owner().SetActive(true);
+    engine.RunFrame(0.01);
+    ASSERT_EQ(layout.ChildCount(), 2);
+    EXPECT_EQ(layout.GetChild(0)->FindChild("Name")->GetComponent<eng::UIText>()->Text(), "high");
+    EXPECT_EQ(layout.GetChild(1)->FindChild("Position")->GetComponent<eng::UIText>()->Text(), "2");
 }
 
 } // namespace
