@@ -131,7 +131,7 @@ CameraRigObjects BuildCameraRig(const glm::vec3& stage0) {
     }
     auto camera = [&](CameraType type) { return rig.cameras[static_cast<std::size_t>(type)]; };
     // Facing the stage until a target is given.
-    camera(CameraType::IDLE_ON_FRIENDLY)->GetTransform().LookAt(stage0 + glm::vec3(0.0f, 0.0f, -6.0f));
+    camera(CameraType::IDLE_ON_FRIENDLY)->GetTransform().LookAt(stage0 + glm::vec3(0.0f, 0.0f, -9.0f));
     camera(CameraType::BATTLE_CAMERA)->GetTransform().LookAt(stage0);
     camera(CameraType::BATTLE_CAMERA)->SetLookAt(rig.centreBattle);
     // The castle camera looks down the level towards the castle as it rides the dolly.
