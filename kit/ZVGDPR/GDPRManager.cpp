@@ -290,6 +290,14 @@ void GDPRManager::HandleGameSettingsUpdated() {
 void GDPRManager::UpdateRecord() {
     if (!m_data) return;
     const std::string version = m_data->version;
+    if (m_record && m_record->consents)
+        for (const auto& element : *m_record->consents)
+            if (!element || (element->consentID.value_or("") != version &&
+                             element->consentID.value_or("") != DEVICE_CONSENT_ID))
+                eng::Log(eng::LogLevel::Info, LOG_CATEGORY,
+                         "consent record entry \"" +
+                             (element ? element->consentID.value_or("") : std::string()) +
+                             "\" is not one this game asks for; skipped");
     m_consentGiven = SavedAnswer(version) == 1;
     UpdateConsentRecord(m_consentGiven, SavedTime(version), version);
     UpdateConsentRecord(m_trackingEnabled, SavedTime(DEVICE_CONSENT_ID), DEVICE_CONSENT_ID);
