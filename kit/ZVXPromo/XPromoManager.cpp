@@ -21,6 +21,7 @@
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 #include "kit/ZVServer/Server/Server.hpp"
+#include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
 #include "kit/ZVXPromo/XPromoEvents.hpp"
 
 #include <limits>
@@ -50,6 +51,8 @@ XPromoManager::XPromoManager(ZVServer::Server::Server* server) : m_server(server
     ZVCore::AdEvents::OnFullscreenAdFinishedEvent.Subscribe(
         this, &XPromoManager::PreselectTestingAdForAllTypesOnlyIfThereIsNoAdSelected);
     ZVGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(this, &XPromoManager::UpdateAdSettings);
+    // The counters hear the started events first, so an impression is counted before anyone reacts.
+    m_xPromoCountersManager = std::make_unique<LowLatencyCounters::XPromoLowLatencyCountersManager>(this);
     InitializeXPromoAds(nullptr, {});
 }
 
@@ -174,6 +177,7 @@ void XPromoManager::GetXPromoFromServerSuccess(const ZVServer::Requests::Respons
     const auto xPromoStruct = handler->GetHelperObject<XPromoStruct>();
     CheckDeviceRequirements();
     InitializeXPromoAds(xPromoStruct, creatives);
+    if (m_xPromoCountersManager) m_xPromoCountersManager->SetHasReceivedXPromoCampaings();
     PreselectTestingAdForAllTypes();
 }
 
@@ -430,6 +434,9 @@ void XPromoManager::ShowFullScreenAd(XPromoAdType adType, const std::string& adU
     m_adDisplayers.Remove(adType, ad->Lane());
     m_playingDrivers[adType] = driver;
 
+    // The kind the counters log this impression under.
+    info.adUnitType = adType == XPromoAdType::REWARD ? "reward" : "interstitial";
+    m_displayingAdInfo[adType] = info;
     if (adType == XPromoAdType::INTERSTITIAL)
         XPromoEvents::SendOnInterstitialAdStartedEvent(info);
     else if (adType == XPromoAdType::REWARD)
@@ -570,7 +577,9 @@ void XPromoManager::OnAdImpressionPaidEvent(const ZVAds::CoreMediatorImpressionD
     if (impressionData.Revenue) m_ltvSinceBoot += static_cast<float>(*impressionData.Revenue);
 }
 
-void XPromoManager::DoOnApplicationFocus(bool /*hasFocus*/) {}
+void XPromoManager::DoOnApplicationFocus(bool hasFocus) {
+    if (m_xPromoCountersManager) m_xPromoCountersManager->DoOnApplicationFocus(hasFocus);
+}
 
 void XPromoManager::ForceAdSelection(const std::string& campaignID) {
     for (std::vector<XPromoAdPtr>* lane : m_allAds.GetAllLanes())

@@ -30,6 +30,10 @@ class XPromoSettings;
 
 namespace ZVXPromo {
 
+namespace LowLatencyCounters {
+class XPromoLowLatencyCountersManager;
+}
+
 class XPromoManager : public ZVAds::XPromoAdSource,
                       public ZVCore::WebResourcesManager::IDelegate,
                       public ZVServer::Requests::XPromoServer::IDelegate {
@@ -81,6 +85,9 @@ public:
     void ForceAdSelection(const std::string& campaignID);
 
     // Inspection.
+    [[nodiscard]] LowLatencyCounters::XPromoLowLatencyCountersManager* CountersManager() const noexcept {
+        return m_xPromoCountersManager.get();
+    }
     [[nodiscard]] XPromoAdPtr GetSelectedAd(XPromoAdType adType) const;
     [[nodiscard]] XPromoAdPtr GetPreselectedAd(XPromoAdType adType, XPromoLaneType lane);
     [[nodiscard]] std::vector<XPromoAdPtr> GetAllAds(XPromoAdType adType, XPromoLaneType lane);
@@ -132,6 +139,7 @@ private:
     std::map<XPromoAdType, XPromoAdInfo> m_displayingAdInfo;
     // Kept until the next impression of the type: its outcome callbacks run inside it.
     std::map<XPromoAdType, DriverPtr> m_playingDrivers;
+    std::unique_ptr<LowLatencyCounters::XPromoLowLatencyCountersManager> m_xPromoCountersManager;
     bool m_isDeviceSupported = true;
     bool m_newPlayerSubscribed = false;
     float m_lifetimeLtv = 0;

@@ -16,7 +16,9 @@
 #include "kit/ZVServer/JSON/JSON.hpp"
 #include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
+#include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
 #include "kit/ZVXPromo/XPromoEvents.hpp"
+#include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
 #include "tests/support/CleanStatics.hpp"
 #include "tests/support/ScratchDir.hpp"
 #include "tests/support/TestHttpServer.hpp"
@@ -49,20 +51,15 @@ struct Heard {
     std::vector<int> fullscreenFinished;
 };
 
-class XPromoManagerTest : public ::testing::Test {
+class XPromoManagerTest : public XPromoTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_scratch.Path().empty());
-        eng::Folders::SetDataDir(m_scratch.Path());
         m_server = eng::test::TestHttpServer::StartPlain();
         ASSERT_NE(m_server, nullptr);
-        m_engine = std::make_unique<eng::Engine>(eng::EngineOptions{});
+        StartCore(&m_web);
         ZVServer::Requests::RegisterXPromoObjects();
-        ASSERT_TRUE(m_saveData.Initialise(nullptr));
         m_web.Initialise();
         m_web.SetContentHostURL(m_server->Url("/cdn"));
-        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr, &m_web, nullptr, nullptr);
         m_source.document = std::make_shared<GameSettings>();
         m_source.document->xPromoSettings = std::make_shared<XPromoSettings>();
         Settings().enableXPromo = true;
@@ -82,14 +79,15 @@ protected:
             });
         ZVCore::AdEvents::OnFullscreenAdFinishedEvent.Subscribe(
             [this](int type) { m_heard.fullscreenFinished.push_back(type); });
+        // The counter service is not part of these tests: its requests get a plain 404.
+        LowLatencyCounters::XPromoLowLatencyRequests::SetBaseUrls(m_server->Url("/counters/"),
+                                                                  m_server->Url("/counters/"));
         m_manager = std::make_unique<XPromoManager>(nullptr);
     }
     void TearDown() override {
         m_manager.reset();
-        m_engine.reset();
+        StopCore();
         m_server.reset();
-        eng::Preferences::Reset();
-        eng::Folders::Reset();
     }
 
     XPromoSettings& Settings() { return *m_source.document->xPromoSettings; }
@@ -118,21 +116,7 @@ protected:
         return R"({"url": ")" + file + R"(", "asset_type": ")" + type + R"(", "timers": )" + timers + "}";
     }
 
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > cap) return false;
-            m_engine->RunFrame(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    eng::test::CleanStatics m_clean;
-    eng::test::ScratchDir m_scratch{"zv-xpromo"};
     std::unique_ptr<eng::test::TestHttpServer> m_server;
-    std::unique_ptr<eng::Engine> m_engine;
-    ZVCore::SaveDataManager m_saveData;
     ZVCore::WebResourcesManager m_web;
     SettingsSource m_source;
     ZVGameSettings::GameSettingsManager m_settings;
@@ -181,6 +165,16 @@ TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClos
     EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{1});
     EXPECT_EQ(m_manager->GetImpressionsCount(), 1);
     EXPECT_EQ(m_manager->GetDisplayingInterstitialAdId(), "");
+    // The impression is logged once, clicked, with the counts from before it.
+    const auto& log = m_manager->CountersManager()->SessionImpressions();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].GetString("ad_unit"), "interstitial");
+    EXPECT_EQ(log[0].GetString("app_creative_id"), "cr1");
+    EXPECT_EQ(log[0].GetString("app_ad_unique_id"), "unit-1");
+    EXPECT_TRUE(log[0].GetBool("clicked"));
+    EXPECT_EQ(log[0].GetInt("previous_mirevon_interstitial_impressions_game"), 0);
+    EXPECT_EQ(
+        m_manager->CountersManager()->LocalCounters().GetInt("previous_mirevon_interstitial_clicks_game"), 1);
     // The testing entry rested and moved on: with one entry it wraps to 0 and stamps its display.
     EXPECT_EQ(ZVCore::Umbrella::Core()->GetInt(ZVCore::BucketXPromo::CAMPAIGN_INDEX, -1, "k1"), 0);
     EXPECT_GT(ZVCore::Umbrella::Core()->GetLong(ZVCore::BucketXPromo::CAMPAIGN_INDEX_TIMESTAMP, 0, "k1_0"),
