@@ -6,7 +6,6 @@
 #include "engine/host/RunHost.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "engine/time/Time.hpp"
-#include "game/Render/WorldDrawing.hpp"
 #include "kit/ZVCore/Threading/ActionsDispatcher.hpp"
 #include "kit/ZVCore/Time/NTPServerTimeManager.hpp"
 #include "kit/ZVServer/HTTP/WebClient.hpp"
@@ -117,8 +116,6 @@ int main(int argc, char** argv) {
         if (HTTP::WebClient* web = HTTP::WebClient::Current(); web && caFile && *caFile)
             web->SetCaFile(caFile);
         QuitAtTheFrameLimit(engine, options.frames);
-        // Draws the world in the frames the host draws (none when headless without a screenshot).
-        engine.Service<WorldPass>();
         content::RegisterScenesAndBoot(engine);
     });
     // Whatever the last frame left pending reaches the store before the process ends.

@@ -143,7 +143,7 @@ std::string WriteScenePicture(const std::string& path, const PictureOptions& opt
     const WorldView view = options.camera.value_or(
         WorldView{glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
                   glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f), look});
-    DrawWorld(renderer, view);
+    (void)DrawWorld(renderer, view);
     renderer.EndFrame();
 
     const eng::Image image = renderer.ReadPixels();

@@ -4,7 +4,7 @@
 // and a live battle.
 #pragma once
 
-#include "game/Render/WorldDrawing.hpp"
+#include "game/Misc/WorldPainter.hpp"
 
 #include <optional>
 #include <string>

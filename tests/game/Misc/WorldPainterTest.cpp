@@ -1,6 +1,6 @@
-// The world pass through the headless host's screenshot: looks are drawn from the live camera in the
+// The world painter through the headless host's screenshot: looks are drawn from the live camera in the
 // frames the host draws, hidden ones are not; and the draw of one scene, counted in mesh instances.
-#include "game/Render/WorldDrawing.hpp"
+#include "game/Misc/WorldPainter.hpp"
 
 #include "engine/camera/Camera.hpp"
 #include "engine/core/Object.hpp"
@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const PassCase& row) {
     return out << row.name;
 }
 
-class WorldPassShot : public testing::TestWithParam<PassCase> {
+class WorldPainterShot : public testing::TestWithParam<PassCase> {
 protected:
     void SetUp() override {
         eng::Device::Edit([](eng::DeviceProfile& profile) {
@@ -56,7 +56,7 @@ protected:
     eng::test::CleanStatics statics;
 };
 
-TEST_P(WorldPassShot, DrawsLooksFromTheLiveCamera) {
+TEST_P(WorldPainterShot, DrawsLooksFromTheLiveCamera) {
     const PassCase& row = GetParam();
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() /
@@ -66,8 +66,8 @@ TEST_P(WorldPassShot, DrawsLooksFromTheLiveCamera) {
     options.frames = 3;
     options.screenshotPath = file.string();
     eng::HeadlessHost host(options);
-    host.GetEngine().Service<WorldPass>();
 
+    eng::Object::Create("World").AddComponent<WorldPainter>();
     eng::Object& eye = eng::Object::Create("Eye");
     eye.GetTransform().SetPosition({0.0f, 0.0f, -5.0f});
     eye.GetTransform().LookAt({0.0f, 0.0f, 0.0f});
@@ -94,7 +94,7 @@ TEST_P(WorldPassShot, DrawsLooksFromTheLiveCamera) {
     EXPECT_LT(corner.r, 240); // the sky stays around the box
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldPassShot,
+INSTANTIATE_TEST_SUITE_P(Cases, WorldPainterShot,
                          testing::Values(PassCase{"Shown", Hide::Nothing, true},
                                          PassCase{"LookDisabled", Hide::Look, false},
                                          PassCase{"ObjectInactive", Hide::Object, false},
@@ -119,7 +119,7 @@ TEST(DrawWorld, DrawsLooksBareCollidersAndBlobShadows) {
     hidden.SetActive(false);
 
     target.renderer->BeginFrame(WIDTH, HEIGHT, {0.0f, 0.0f, 0.0f, 1.0f});
-    DrawWorld(*target.renderer, {});
+    EXPECT_EQ(DrawWorld(*target.renderer, {}), 5);
     target.renderer->EndFrame();
     EXPECT_EQ(target.renderer->LastFrameStats().meshes, 5);
 }
