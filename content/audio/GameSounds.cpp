@@ -129,6 +129,9 @@ std::shared_ptr<const ZVAudio::AudioSoundList> GameSoundList() {
     s.UpgradeButton = Tone("UpgradeButton", 880.0f, 0.1, W::Square, 0.5f);
     s.Talk = Tone("Talk", 600.0f, 0.03, W::Square, 0.4f);
     s.NewRecord = Sweep("NewRecord", 700.0f, 1400.0f, 0.6, W::Triangle);
+    s.PrizeBoxTopReward = Sweep("PrizeBoxTopReward", 500.0f, 2200.0f, 0.8, W::Square, 0.6f);
+    s.PrizeBoxCoins = Tone("PrizeBoxCoins", 1400.0f, 0.2, W::Triangle);
+    s.PrizeBoxKeyUnlocked = Tone("PrizeBoxKeyUnlocked", 1900.0f, 0.12);
     return list;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scenes/SceneManager.hpp"
 #include "engine/scenes/Template.hpp"
 #include "game/Flocking/FlockManager.hpp"
+#include "game/Gameplay/CameraController.hpp"
 #include "game/Gameplay/ChunkData.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
@@ -123,7 +124,8 @@ void BuildBattleManagers() {
         teams->SetMaxHorizontalFormationWidth(7);
     }
     (void)LevelManager::Instance();
-    BuildCameraRig();
+    // A scene that placed its own rig keeps it.
+    if (!CameraController::ExistingInstance()) BuildCameraRig();
 }
 
 void RegisterBattleChunkScene() {

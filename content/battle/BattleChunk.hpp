@@ -41,7 +41,8 @@ void ConfigureBattleWorld();
 // registers at its first frame).
 BattleChunkObjects BuildBattleChunk(const glm::vec3& origin = glm::vec3(0.0f));
 // Builds the scene's managers with the battle's tuning: flock manager, teams manager, level manager,
-// level unit manager (the unit templates), the camera rig with its controller.
+// level unit manager (the unit templates), the camera rig with its controller (placed for a stage 0 at the
+// origin, unless the scene built its own).
 void BuildBattleManagers();
 // Registers the battle chunk as a scene builder by name (BATTLE_CHUNK_SCENE).
 void RegisterBattleChunkScene();

@@ -45,7 +45,7 @@ constexpr Placement PLACEMENTS[CameraDirector::CAMERA_TYPE_COUNT] = {
     {"IdleOnFriendlyCamera", {5.0f, 7.0f, -24.0f}, 50.0f, 20},
     {"UpgradeZoomCamera", {0.0f, 3.0f, -14.0f}, 40.0f, 0},
     // Above and behind the friendly army, looking over the field.
-    {"BattleCamera", {0.0f, 13.0f, -21.0f}, 60.0f, 10},
+    {"BattleCamera", BATTLE_CAMERA_OFFSET, 60.0f, 10},
     {"BattleZoomCamera", {2.0f, 3.0f, 6.0f}, 20.0f, 0},
     {"ArmyPreviewCamera", {0.0f, 7.0f, -5.0f}, 45.0f, 0},
     {"ZoomUpgradeCamera", {0.0f, 2.0f, -5.0f}, 35.0f, 0},
@@ -131,7 +131,7 @@ CameraRigObjects BuildCameraRig(const glm::vec3& stage0) {
     }
     auto camera = [&](CameraType type) { return rig.cameras[static_cast<std::size_t>(type)]; };
     // Facing the stage until a target is given.
-    camera(CameraType::IDLE_ON_FRIENDLY)->GetTransform().LookAt(stage0 + glm::vec3(0.0f, 0.0f, -6.0f));
+    camera(CameraType::IDLE_ON_FRIENDLY)->GetTransform().LookAt(stage0 + glm::vec3(0.0f, 0.0f, -9.0f));
     camera(CameraType::BATTLE_CAMERA)->GetTransform().LookAt(stage0);
     camera(CameraType::BATTLE_CAMERA)->SetLookAt(rig.centreBattle);
     // The castle camera looks down the level towards the castle as it rides the dolly.

@@ -2,11 +2,14 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "engine/ui/UIImage.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "game/Effects/EffectComponents.hpp"
 #include "game/Effects/SFXListener.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Misc/MeshLook.hpp"
+#include "game/UI/DeathIconDisplayer.hpp"
 
 #include <array>
 #include <cmath>
@@ -16,6 +19,7 @@ namespace {
 
 const eng::Material DUST_PUFF{{0.80f, 0.74f, 0.62f, 0.6f}, true, false};
 const eng::Material BLADE{{0.85f, 0.88f, 0.95f, 0.9f}, true, false};
+constexpr float DEATH_ICON_SECONDS = 1.5f;
 
 eng::Object& BuildDust() {
     eng::Object& root = eng::Object::Create("Dust");
@@ -31,6 +35,20 @@ eng::Object& BuildDust() {
 }
 
 // Six little blades circling the soldier who took the new weapon.
+// A round marker in the soldier's team colour, gone after a moment.
+eng::Object& BuildDeathIcon() {
+    eng::Object& root = eng::Object::Create("DeathIcon");
+    eng::UIRect& rect = eng::UIRect::Of(root);
+    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.SetSizeDelta({44.0f, 44.0f});
+    eng::UIImage& image = root.AddComponent<eng::UIImage>();
+    image.SetRaycastTarget(false);
+    DeathIconDisplayer& icon = root.AddComponent<DeathIconDisplayer>();
+    icon.m_image = &image;
+    root.AddComponent<LifeTimer>().m_lifeTime = DEATH_ICON_SECONDS;
+    return root;
+}
+
 eng::Object& BuildEquipEffect() {
     eng::Object& root = eng::Object::Create("WeaponEquip");
     constexpr int BLADES = 6;
@@ -52,11 +70,13 @@ eng::Object& BuildEquipEffect() {
 
 void RegisterEffectTemplates() {
     eng::Templates::Register(DUST_EFFECT_TEMPLATE, []() -> eng::Object& { return BuildDust(); });
+    eng::Templates::Register(DEATH_ICON_TEMPLATE, []() -> eng::Object& { return BuildDeathIcon(); });
     eng::Templates::Register(EQUIP_EFFECT_TEMPLATE, []() -> eng::Object& { return BuildEquipEffect(); });
 }
 
 void AddBattleEffects(GameManager& game) {
     game.m_dustPrefab = eng::Template::FromPath(DUST_EFFECT_TEMPLATE);
+    game.m_deathIconDisplayer = eng::Template::FromPath(DEATH_ICON_TEMPLATE);
     eng::Object& listener = eng::Object::Create("SFXListener");
     SFXListener& sounds = listener.AddComponent<SFXListener>();
     sounds.m_smallTeamNum = 5;

@@ -12,6 +12,9 @@ namespace content {
 
 inline constexpr const char* LEVEL_DATA_ASSET = "Levels/dravolk_levels";
 inline constexpr float CHUNK_LENGTH = 30.0f;
+// Where every level's first stage stands: past the start chunk, in the middle of the first battle chunk
+// (the chain starts at the origin for each level). The camera rig is placed for it.
+inline constexpr float FIRST_STAGE_Z = 1.5f * CHUNK_LENGTH;
 
 // Registers every theme's scenes with the current engine's scene manager and the castle templates.
 void RegisterLevelScenes();

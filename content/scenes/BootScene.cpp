@@ -80,6 +80,7 @@ void BuildBootScene() {
     // The baked default document (assets/Configs/GameSettings.json) until a cached or downloaded one.
     gameSettings.m_gameSettingsScriptable = ZVGameSettings::GameSettingsScriptable::Load();
     auto& rating = AddInterface<ZVRating::RatingInterface>(root, "RatingInterface");
+    rating.m_prefabRatingPopUp = eng::Template::FromPath(RATE_POPUP_TEMPLATE);
     auto& market = AddInterface<ZVMarket::MarketInterface>(root, "MarketInterface");
     auto& crossPromotion =
         AddInterface<ZVCrossPromotion::CrossPromotionInterface>(root, "CrossPromotionInterface");

@@ -5,6 +5,7 @@
 #include "content/scenes/Scenes.hpp"
 
 #include "content/battle/BattleChunk.hpp"
+#include "content/camera/CameraRig.hpp"
 #include "content/effects/EffectTemplates.hpp"
 #include "content/levels/LevelScenes.hpp"
 #include "content/units/WeaponTemplates.hpp"
@@ -58,6 +59,8 @@ void BuildMainScene() {
     } else {
         eng::Log(eng::LogLevel::Error, "MainScene", "offline level data: " + error);
     }
+    // The camera rig is placed for the first stage of every level.
+    BuildCameraRig({0.0f, 0.0f, FIRST_STAGE_Z});
     BuildBattleManagers();
     AddBattleEffects(game);
 }

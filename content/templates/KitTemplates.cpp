@@ -7,6 +7,7 @@ void RegisterKitTemplates() {
     RegisterLoadingScreenTemplate();
     RegisterInfoPopUpTemplates();
     RegisterAdTemplates();
+    RegisterMetaPopupTemplates();
 }
 
 } // namespace content

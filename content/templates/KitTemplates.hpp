@@ -1,5 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
-// loading screen, the information popup, the no-connection popup, the app-update popup and the ad popups.
+// loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups and
+// the meta-game popups.
 // Needs the kit's core UI.
 #pragma once
 
@@ -19,6 +20,10 @@ inline constexpr const char* REWARD_AD_BLOCKER_TEMPLATE = "Prefabs/Ads/RewardAdB
 inline constexpr const char* AD_BREAK_POPUP_TEMPLATE = "Prefabs/Ads/AdBreakPopup";
 inline constexpr const char* BANNER_BACKGROUND_TEMPLATE = "Prefabs/Ads/BannerBackground";
 
+// The five-star rating popup (the rating interface's template); the other meta-game popups register at
+// the kit's own paths: offline earnings, settings, prize box and cosmetic unlock.
+inline constexpr const char* RATE_POPUP_TEMPLATE = "Prefabs/Popups/RatePopUp";
+
 // Registers every template above (again: replaces the builders).
 void RegisterKitTemplates();
 
@@ -27,5 +32,6 @@ void RegisterSplashScreenTemplate();
 void RegisterLoadingScreenTemplate();
 void RegisterInfoPopUpTemplates();
 void RegisterAdTemplates();
+void RegisterMetaPopupTemplates();
 
 } // namespace content

@@ -1,46 +1,202 @@
-// Least form: filled in with screens.
 #include "content/templates/ScreenTemplates.hpp"
 
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "engine/ui/UIButton.hpp"
+#include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Gameplay/GameProgressManager.hpp"
 #include "game/UI/GameScreens.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace content {
 
 namespace {
 
-template <class T> eng::Object& BuildScreen(const char* name, ScreenID id, const char* title) {
-    eng::Object& root = eng::Object::Create(name);
-    eng::UIRect::Of(root).Stretch();
-    root.AddComponent<T>().m_screenID = id;
-    eng::Object& label = eng::Object::Create("Title", &root);
-    eng::UIRect::Of(label).SetAnchors({0.0f, 0.8f}, {1.0f, 0.9f});
-    auto& text = label.AddComponent<eng::UIText>();
-    text.SetText(title);
-    text.SetFontSize(64.0f);
-    text.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
-    text.SetRaycastTarget(false);
-    return root;
+using Button = ZVGameplay::VideoEarningsButtons::ButtonTypePressed;
+
+constexpr eng::Colour GOLD{0.95f, 0.78f, 0.30f, 1.0f};
+constexpr eng::Colour GREEN{0.36f, 0.78f, 0.36f, 1.0f};
+constexpr eng::Colour INK{0.10f, 0.10f, 0.10f, 1.0f};
+constexpr eng::Colour WHITE{0.97f, 0.97f, 0.97f, 1.0f};
+
+// A band of the screen between two heights (fractions of the screen, from the bottom), full width.
+eng::Object& Band(eng::Object& parent, const char* name, float bottom, float top) {
+    eng::Object& object = eng::Object::Create(name, &parent);
+    eng::UIRect::Of(object).SetAnchors({0.0f, bottom}, {1.0f, top});
+    return object;
+}
+
+eng::UIText& AddText(eng::Object& object, const std::string& text, float size, eng::Colour colour = WHITE) {
+    auto& label = object.AddComponent<eng::UIText>();
+    label.SetText(text);
+    label.SetFontSize(size);
+    label.SetColour(colour);
+    label.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+eng::UIText& BandText(eng::Object& parent, const char* name, float bottom, float top, const std::string& text,
+                      float size) {
+    return AddText(Band(parent, name, bottom, top), text, size);
+}
+
+// A labelled button centred at a height (fraction of the screen), sized in canvas units.
+eng::Object& AddButton(eng::Object& parent, const char* name, const char* key, float height,
+                       std::function<void()> onClick, eng::Colour colour = GOLD,
+                       glm::vec2 size = {520.0f, 150.0f}, float x = 0.5f) {
+    eng::Object& button = eng::Object::Create(name, &parent);
+    eng::UIRect& rect = eng::UIRect::Of(button);
+    rect.SetAnchors({x, height}, {x, height});
+    rect.SetSizeDelta(size);
+    button.AddComponent<eng::UIImage>().SetColour(colour);
+    button.AddComponent<eng::UIButton>().AddOnClick(std::move(onClick));
+    eng::Object& label = eng::Object::Create("Label", &button);
+    eng::UIRect::Of(label).Stretch();
+    AddText(label, key ? ZVCore::Zorvel::GetLocalisedText(key) : std::string(), 64.0f, INK);
+    return button;
+}
+
+template <class T> T& ScreenRoot(const char* name, ScreenID id, eng::Object*& root) {
+    root = &eng::Object::Create(name);
+    eng::UIRect::Of(*root).Stretch();
+    T& screen = root->AddComponent<T>();
+    screen.m_screenID = id;
+    return screen;
+}
+
+// Calls a screen method through a weak handle: a press after the screen is gone does nothing.
+template <class T> std::function<void()> Call(T& screen, void (T::*method)()) {
+    return [self = eng::Handle<T>(screen), method] {
+        if (T* target = self.Get()) (target->*method)();
+    };
+}
+
+eng::Object& BuildStartScreen() {
+    eng::Object* root = nullptr;
+    auto& screen = ScreenRoot<StartScreen>("StartScreen", ScreenID::START_SCREEN, root);
+    screen.m_levelText = &BandText(*root, "LevelText", 0.80f, 0.90f, "", 96.0f);
+    AddButton(*root, "StartButton", "HomeMenu.TaptoBattle", 0.30f, Call(screen, &StartScreen::StartGame),
+              GREEN, {620.0f, 180.0f});
+    eng::Object& ambient = Band(*root, "AmbientContainer", 0.0f, 0.08f);
+    screen.m_ambientContainer = &ambient;
+    return *root;
+}
+
+eng::Object& BuildGameScreen() {
+    eng::Object* root = nullptr;
+    auto& screen = ScreenRoot<GameScreen>("GameScreen", ScreenID::GAMEPLAY_SCREEN, root);
+    eng::Object& title = Band(*root, "LevelNumberText", 0.90f, 0.96f);
+    screen.m_levelNumberText = &AddText(title, "", 64.0f);
+    screen.m_objectsToHide.emplace_back(&title);
+    // A ring where the player touched.
+    eng::Object& touch = eng::Object::Create("TouchEffect", root);
+    eng::UIRect::Of(touch).SetSizeDelta({90.0f, 90.0f});
+    auto& ring = touch.AddComponent<eng::UIImage>();
+    ring.SetColour({1.0f, 1.0f, 1.0f, 0.45f});
+    ring.SetRaycastTarget(false);
+    touch.SetActive(false);
+    screen.m_touchInputPS = &touch;
+    return *root;
+}
+
+ZVGameplay::VideoEarningsButtons::ButtonConfig RewardButton(eng::Object& parent, const char* name,
+                                                            const char* key, float height,
+                                                            std::function<void()> onClick,
+                                                            eng::Colour colour) {
+    eng::Object& button = AddButton(parent, name, key, height, std::move(onClick), colour);
+    ZVGameplay::VideoEarningsButtons::ButtonConfig config;
+    config.m_visual = &button;
+    config.m_button = button.GetComponent<eng::UIButton>();
+    config.m_text = button.GetComponentInChildren<eng::UIText>();
+    return config;
+}
+
+eng::Object& BuildLevelCompleteScreen() {
+    eng::Object* root = nullptr;
+    auto& screen = ScreenRoot<LevelCompleteScreen>("LevelCompleteScreen", ScreenID::RESULT_SCREEN, root);
+    root->AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.45f});
+    screen.m_titleText = &BandText(*root, "Title", 0.78f, 0.88f, "", 100.0f);
+    screen.m_niceTryText = &BandText(*root, "NiceTry", 0.70f, 0.77f, "", 60.0f);
+    for (const char* key :
+         {"LevelCompleteScreen.NiceTry1", "LevelCompleteScreen.NiceTry2", "LevelCompleteScreen.NiceTry3",
+          "LevelCompleteScreen.NiceTry4", "LevelCompleteScreen.NiceTry5"})
+        screen.m_niceTryKeys.emplace_back(key);
+    BandText(*root, "YouEarned", 0.62f, 0.68f,
+             ZVCore::Zorvel::GetLocalisedText("LevelCompleteScreen.YouEarned"), 60.0f);
+    screen.m_earningsText = &BandText(*root, "Earnings", 0.52f, 0.62f, "0", 120.0f);
+    screen.m_earningsText.Get()->SetColour(GOLD);
+
+    // The prize-box key row.
+    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.44f, 0.50f);
+    screen.m_keyRewardHolder = &keys;
+    for (int i = 0; i < 3; ++i) {
+        eng::Object& cell = eng::Object::Create("KeyCell", &keys);
+        eng::UIRect& rect = eng::UIRect::Of(cell);
+        const float x = 0.38f + 0.12f * static_cast<float>(i);
+        rect.SetAnchors({x, 0.5f}, {x, 0.5f});
+        rect.SetSizeDelta({80.0f, 80.0f});
+        cell.AddComponent<eng::UIImage>().SetColour({0.55f, 0.55f, 0.60f, 1.0f});
+        screen.m_keyCells.push_back({&cell, {}});
+    }
+    eng::Object& award = Band(*root, "KeyAward", 0.40f, 0.44f);
+    AddText(award, "", 48.0f, GOLD);
+    award.SetActive(false);
+    screen.m_keyRewardObject = &award;
+
+    eng::Object& buttonsObject = Band(*root, "EarningsButtons", 0.0f, 0.40f);
+    auto& buttons = buttonsObject.AddComponent<ZVGameplay::VideoEarningsButtons>();
+    buttons.m_doubleButton = RewardButton(buttonsObject, "DoubleButton", "Generic.DoubleButton", 0.70f,
+                                          Call(screen, &LevelCompleteScreen::OnDoublePressed), GREEN);
+    buttons.m_tripleButton = RewardButton(buttonsObject, "TripleButton", "Generic.TripleButton", 0.70f,
+                                          Call(screen, &LevelCompleteScreen::OnTriplePressed), GREEN);
+    buttons.m_collectButton = RewardButton(buttonsObject, "CollectButton", "Generic.CollectButton", 0.35f,
+                                           Call(screen, &LevelCompleteScreen::OnCollectPressed), GOLD);
+    screen.m_earningsButtons = &buttons;
+    return *root;
+}
+
+eng::Object& BuildGameOverScreen() {
+    eng::Object* root = nullptr;
+    auto& screen = ScreenRoot<GameOverScreen>("GameOverScreen", ScreenID::RESULT_SCREEN, root);
+    root->AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.6f});
+    BandText(*root, "Title", 0.70f, 0.82f, ZVCore::Zorvel::GetLocalisedText("GameOverScreen.OneLastChance"),
+             96.0f);
+    AddButton(*root, "RetryButton", "Generic.Retry", 0.35f, Call(screen, &GameOverScreen::ResetGame));
+    return *root;
+}
+
+eng::Object& BuildLevelSelectScreen() {
+    eng::Object* root = nullptr;
+    auto& screen = ScreenRoot<LevelSelectScreen>("LevelSelectScreen", ScreenID::NONE, root);
+    BandText(*root, "Title", 0.80f, 0.90f,
+             ZVCore::Zorvel::GetLocalisedText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}),
+             96.0f);
+    AddButton(*root, "BackButton", "Generic.Close", 0.20f,
+              Call<UI::Screen>(screen, &UI::Screen::OnBackPressed));
+    return *root;
 }
 
 } // namespace
 
 void RegisterScreenTemplates() {
     using Id = GameScreenManager::ScreenID;
-    eng::Templates::Register(GameScreenManager::GetScreenName(Id::START_SCREEN), []() -> eng::Object& {
-        return BuildScreen<StartScreen>("StartScreen", ScreenID::START_SCREEN, "Tap to battle");
-    });
-    eng::Templates::Register(GameScreenManager::GetScreenName(Id::GAMEPLAY_SCREEN), []() -> eng::Object& {
-        return BuildScreen<GameScreen>("GameScreen", ScreenID::GAMEPLAY_SCREEN, "");
-    });
-    eng::Templates::Register(GameScreenManager::GetScreenName(Id::LEVEL_COMPLETE), []() -> eng::Object& {
-        return BuildScreen<LevelCompleteScreen>("LevelCompleteScreen", ScreenID::RESULT_SCREEN,
-                                                "Battle over");
-    });
+    const auto add = [](Id id, eng::Object& (*build)()) {
+        eng::Templates::Register(GameScreenManager::GetScreenName(id),
+                                 [build]() -> eng::Object& { return build(); });
+    };
+    add(Id::START_SCREEN, &BuildStartScreen);
+    add(Id::GAMEPLAY_SCREEN, &BuildGameScreen);
+    add(Id::LEVEL_COMPLETE, &BuildLevelCompleteScreen);
+    add(Id::GAME_OVER, &BuildGameOverScreen);
+    add(Id::LEVEL_SELECT, &BuildLevelSelectScreen);
 }
 
 } // namespace content

@@ -33,8 +33,8 @@ public:
     [[nodiscard]] static bool IsConsentFormAvailable();
     [[nodiscard]] static ConsentStatus GetConsentStatus();
     static void LoadForm(std::function<void(ConsentFormHandle form, std::optional<std::string> error)> done);
-    // The player's answer leaves the scripted purpose string under "IABTCF_PurposeConsents" before the
-    // dismissal is reported.
+    // The player's answer leaves the scripted purpose string under "IABTCF_PurposeConsents" and the status
+    // Obtained before the dismissal is reported.
     static void Show(ConsentFormHandle form, std::function<void(std::optional<std::string> error)> dismissed);
 
     static void ScriptUpdate(std::optional<std::string> error, double delaySeconds = DEFAULT_SECONDS);

@@ -4,6 +4,9 @@
 #include "engine/events/StaticRegistry.hpp"
 #include "engine/time/Time.hpp"
 #include "game/Effects/GameSounds.hpp"
+#include "kit/ZVAudio/AudioChannel.hpp"
+#include "kit/ZVCore/Umbrella/AudioAccess.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
 
 namespace {
 
@@ -45,7 +48,14 @@ void FootStepPlayer::TryPlayFootStep() {
     const ZVAudio::AudioClipReference* clip =
         GameSounds::PickRandom(sounds->SoldierFootsteps, "SoldierFootsteps");
     if (!clip) return;
+    // Through the effects group, so the player's sound switch and the ad mute silence footsteps too.
+    if (!source->OutputGroup())
+        if (ZVCore::Umbrella::AudioAccess* audio = ZVCore::Umbrella::Audio())
+            if (const ZVAudio::AudioChannel* channel =
+                    audio->GetChannel(ZVCore::Umbrella::AudioAccess::CHANNEL_SFX))
+                source->SetOutputGroup(channel->GetAudioMixerGroup());
     source->SetClip(clip->audioClip);
+    source->SetVolume(clip->volume);
     source->Play();
     ++count;
 }

@@ -9,6 +9,7 @@
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/InterstitialManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/UI/DeathIconDisplayer.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/Screen.hpp"
 #include "kit/ZVCore/Umbrella/AudioAccess.hpp"
@@ -91,13 +92,15 @@ eng::Object* GameManager::GetGameplayCanvasObject() {
     return canvas ? &canvas->Owner() : nullptr;
 }
 
-void GameManager::DisplayDeathIcon(eng::Object* target, bool /*enabled*/, const eng::Colour& /*colour*/,
-                                   const eng::Sprite* /*sprite*/) {
+void GameManager::DisplayDeathIcon(eng::Object* target, bool enabled, const eng::Colour& colour,
+                                   const eng::Sprite* sprite) {
     EnsureResetHook();
     ++s_deathIcons;
     const GameManager* game = ExistingInstance();
     if (!game || !game->m_deathIconDisplayer || !target) return;
-    game->m_deathIconDisplayer.Instantiate(GetGameplayCanvasObject(), false);
+    eng::Object* icon = game->m_deathIconDisplayer.Instantiate(GetGameplayCanvasObject(), false);
+    if (DeathIconDisplayer* displayer = icon ? icon->GetComponent<DeathIconDisplayer>() : nullptr)
+        displayer->Init(target, enabled, colour, sprite, true);
 }
 
 int GameManager::DeathIconCount() noexcept {

@@ -3,6 +3,7 @@
 
 #include "kit/ZVAttribution/AttributionManager.hpp"
 #include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
+#include "kit/ZVCore/Utils/JsonSerializer.hpp"
 
 namespace ZVCore {
 namespace {
@@ -15,15 +16,24 @@ public:
     explicit AttributionAccessImpl(AttributionManager* attributionManager)
         : m_attributionManager(attributionManager) {}
 
-    void SendLevelAchievedEvent(int level, int score) override {
+    void SendLevelAchievedEvent(int level, std::optional<float> score) override {
         if (m_attributionManager) m_attributionManager->SendLevelAchievedEvent(level, score);
     }
     void SendEvent(std::string_view eventName, const Hashtable& parameters, int value) override {
-        if (m_attributionManager) m_attributionManager->SendEvent(eventName, parameters, value);
+        if (!m_attributionManager) return;
+        ZVAttribution::ProviderBase::Parameters texts;
+        for (const auto& [name, item] : parameters) {
+            if (item.IsString()) {
+                texts[name] = *item.AsString();
+            } else if (std::optional<std::string> json = JsonSerializer::JsonEncode(item)) {
+                texts[name] = *json;
+            }
+        }
+        m_attributionManager->SendEvent(eventName, texts, value);
     }
     void AttributeCrossPromoClick(const CrossPromoAttributionInfo& info, ClickCallback callback) override {
         if (m_attributionManager) {
-            m_attributionManager->AttributeCrossPromoClick(info, callback);
+            m_attributionManager->AttributeCrossPromoClick(info, std::move(callback));
         } else if (callback) {
             callback(false, std::nullopt);
         }

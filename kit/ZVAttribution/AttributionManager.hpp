@@ -1,30 +1,37 @@
-// Install attribution: passes events, level achievements and cross-promotion clicks to its provider.
-// Needs the kit's Value.
+// Install attribution: holds the attribution SDK's glue and forwards levels, custom events, pause and
+// cross-promotion attribution to it. Needs the facade's attribution types.
 #pragma once
 
-#include "kit/ZVCore/Umbrella/AttributionAccess.hpp"
+#include "kit/ZVAttribution/ProviderBase.hpp"
 #include "kit/ZVCore/Utils/Value.hpp"
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace ZVAttribution {
 
-struct CrossPromoAttributionInfo;
-
-// Least form: filled in with attribution.
-// It makes no provider yet, so nothing is passed on.
 class AttributionManager {
 public:
-    using ClickCallback = ZVCore::Umbrella::AttributionAccess::ClickCallback;
+    using ClickCallback = ProviderBase::ClickCallback;
 
-    void Initialise(const ZVCore::Value& /*argument*/ = {}) {}
-    void DoOnApplicationPause(bool /*paused*/) {}
+    AttributionManager();
+    ~AttributionManager();
 
-    void SendLevelAchievedEvent(int /*level*/, int /*score*/) {}
-    void SendEvent(std::string_view /*eventName*/, const ZVCore::Hashtable& /*parameters*/, int /*value*/) {}
+    // Makes the provider and initialises it; the argument (a prototype configuration) is not used.
+    void Initialise(const ZVCore::Value& prototypeConfig = {});
+    void DoOnApplicationPause(bool paused);
+
+    void SendLevelAchievedEvent(int level, std::optional<float> score);
+    void SendEvent(std::string_view eventName, const ProviderBase::Parameters& parameters, int value);
     // Without a provider the callback runs at once with false and no link.
-    void AttributeCrossPromoClick(const CrossPromoAttributionInfo& info, const ClickCallback& callback);
-    void AttributeCrossPromoImpression(const CrossPromoAttributionInfo& /*info*/) {}
+    void AttributeCrossPromoClick(const CrossPromoAttributionInfo& info, ClickCallback callback);
+    void AttributeCrossPromoImpression(const CrossPromoAttributionInfo& info);
+
+    [[nodiscard]] ProviderBase* GetProvider() const noexcept { return m_providerBase.get(); }
+
+private:
+    std::unique_ptr<ProviderBase> m_providerBase;
 };
 
 } // namespace ZVAttribution

@@ -47,6 +47,20 @@ public:
         return infos;
     }
 
+    std::optional<GeoviaValues> GetGeoviaSettings() override {
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->geoviaSettings) return std::nullopt;
+        const auto& section = *settings->geoviaSettings;
+        return GeoviaValues{section.initialiseGeoviaSDK,
+                            section.geoviaCountries.value_or(std::vector<std::string>{})};
+    }
+
+    std::optional<bool> GetIDFASoftForceAccept() override {
+        const auto settings = GetGameSettings();
+        if (!settings || !settings->idfaSettings) return std::nullopt;
+        return settings->idfaSettings->softForceAccept;
+    }
+
 private:
     ZVGameSettings::GameSettingsManager* m_gameSettingsManager;
 };

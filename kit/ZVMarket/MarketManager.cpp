@@ -1,11 +1,11 @@
 #include "kit/ZVMarket/MarketManager.hpp"
 
+#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVMarket/Market/InventoryItemManager.hpp"
 #include "kit/ZVMarket/Market/LootboxManager.hpp"
 #include "kit/ZVMarket/Market/MutationHistoryManager.hpp"
 #include "kit/ZVMarket/Market/SpecialOfferManager.hpp"
-#include "kit/ZVMarket/Schemas/CurrencyTransactionSchema.hpp"
 
 namespace ZVMarket {
 

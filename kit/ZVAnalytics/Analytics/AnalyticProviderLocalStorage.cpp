@@ -52,23 +52,40 @@ void AnalyticProviderLocalStorage::LoadRows() {
     m_first = std::max(0, store.GetInt(ROW_FIRST, 0));
     const int count = std::max(0, store.GetInt(ROW_COUNT, 0));
     bool skipped = false;
+    std::vector<std::vector<Page>> rows;
     for (int row = m_first; row < m_first + count; ++row) {
-        std::string text = store.GetString(RowKey(row));
-        const std::optional<ZVCore::Hashtable> table = ReadPage(text);
-        if (!table) {
-            eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
-                     "analytics page " + std::to_string(row) + " is missing or not a JSON object; skipped");
-            skipped = true;
-            continue;
+        const std::string text = store.GetString(RowKey(row));
+        std::vector<Page> pages;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            const std::optional<ZVCore::Hashtable> table = ReadPage(line);
+            if (!table) {
+                eng::Log(eng::LogLevel::Warning, LOG_CATEGORY,
+                         "an analytics page of row " + std::to_string(row) +
+                             " is missing or not a JSON object; skipped");
+                skipped = true;
+                continue;
+            }
+            pages.push_back(Page{std::move(line), NeedsFixUp(*table)});
         }
-        m_pages.push_back(Page{std::move(text), NeedsFixUp(*table)});
+        if (!pages.empty()) rows.push_back(std::move(pages));
     }
-    if (!skipped) return;
+    if (!skipped) {
+        for (std::vector<Page>& pages : rows) {
+            m_rowSizes.push_back(pages.size());
+            for (Page& page : pages)
+                m_pages.push_back(std::move(page));
+        }
+        return;
+    }
     // The readable pages are written again from the first row, so rows and pages agree.
     for (int row = m_first; row < m_first + count; ++row)
         store.Delete(RowKey(row));
-    for (std::size_t index = 0; index < m_pages.size(); ++index)
-        store.SetString(RowKey(m_first + static_cast<int>(index)), m_pages[index].json);
+    for (std::vector<Page>& pages : rows)
+        AppendRow(std::move(pages));
     WriteBounds();
 }
 
@@ -77,6 +94,7 @@ void AnalyticProviderLocalStorage::MoveOldPages() {
     if (!core) return;
     const int stored = core->GetInt(ITEM_COUNT, 0);
     if (stored <= 0) return;
+    std::vector<Page> pages;
     for (int index = 0; index < stored; ++index) {
         const std::string subKey = std::to_string(index);
         std::string text = core->GetString(ITEM_JSON, {}, subKey);
@@ -87,8 +105,11 @@ void AnalyticProviderLocalStorage::MoveOldPages() {
                      "saved analytics page " + subKey + " is missing or not a JSON object; skipped");
             continue;
         }
-        Append(std::move(text), NeedsFixUp(*table));
+        // One page per line: a text written elsewhere may hold line breaks between its members.
+        std::erase(text, '\n');
+        pages.push_back(Page{std::move(text), NeedsFixUp(*table)});
     }
+    AppendRow(std::move(pages));
     WriteBounds();
     core->SetInt(ITEM_COUNT, 0);
     Persist();
@@ -102,9 +123,26 @@ AnalyticProviderLocalStorage::FixUp AnalyticProviderLocalStorage::NeedsFixUp(con
     return HasNonNull(table, P::GamePlayerID::Name()) ? FixUp::None : FixUp::Rewrite;
 }
 
-void AnalyticProviderLocalStorage::Append(std::string json, FixUp fixUp) {
-    Store().SetString(RowKey(m_first + static_cast<int>(m_pages.size())), json);
-    m_pages.push_back(Page{std::move(json), fixUp});
+void AnalyticProviderLocalStorage::AppendRow(std::vector<Page> pages) {
+    if (pages.empty()) return;
+    const std::size_t firstPage = m_pages.size();
+    for (Page& page : pages)
+        m_pages.push_back(std::move(page));
+    m_rowSizes.push_back(pages.size());
+    WriteRow(m_first + static_cast<int>(m_rowSizes.size()) - 1, firstPage, pages.size());
+}
+
+void AnalyticProviderLocalStorage::WriteRow(int row, std::size_t firstPage, std::size_t count) {
+    std::size_t size = 0;
+    for (std::size_t index = firstPage; index < firstPage + count; ++index)
+        size += m_pages[index].json.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t index = firstPage; index < firstPage + count; ++index) {
+        if (index > firstPage) text += '\n';
+        text += m_pages[index].json;
+    }
+    Store().SetString(RowKey(row), text);
 }
 
 void AnalyticProviderLocalStorage::SaveEvent(const ZVCore::Hashtable& table) {
@@ -112,6 +150,8 @@ void AnalyticProviderLocalStorage::SaveEvent(const ZVCore::Hashtable& table) {
 }
 
 void AnalyticProviderLocalStorage::SaveEvent(const std::vector<ZVCore::Hashtable>& tables) {
+    std::vector<Page> pages;
+    pages.reserve(tables.size());
     for (const ZVCore::Hashtable& table : tables) {
         std::optional<std::string> json = ZVCore::JsonSerializer::JsonEncode(ZVCore::Value(table));
         if (!json) {
@@ -119,8 +159,10 @@ void AnalyticProviderLocalStorage::SaveEvent(const std::vector<ZVCore::Hashtable
                      "an analytics event cannot be written as JSON; dropped");
             continue;
         }
-        Append(std::move(*json), NeedsFixUp(table));
+        pages.push_back(Page{std::move(*json), NeedsFixUp(table)});
     }
+    if (pages.empty()) return;
+    AppendRow(std::move(pages));
     WriteBounds();
 }
 
@@ -137,11 +179,21 @@ void AnalyticProviderLocalStorage::RemoveFirst(std::size_t count) {
     count = std::min(count, m_pages.size());
     if (count == 0) return;
     eng::KeyValueStore& store = Store();
-    for (std::size_t index = 0; index < count; ++index)
-        store.Delete(RowKey(m_first + static_cast<int>(index)));
     m_pages.erase(m_pages.begin(), m_pages.begin() + static_cast<std::ptrdiff_t>(count));
+    while (count > 0 && !m_rowSizes.empty()) {
+        if (m_rowSizes.front() <= count) {
+            count -= m_rowSizes.front();
+            m_rowSizes.pop_front();
+            store.Delete(RowKey(m_first++));
+            continue;
+        }
+        // Part of a row went: the rest of it is written again.
+        m_rowSizes.front() -= count;
+        count = 0;
+        WriteRow(m_first, 0, m_rowSizes.front());
+    }
     // Row numbers start again at 0 whenever the store is empty, so they never run out.
-    m_first = m_pages.empty() ? 0 : m_first + static_cast<int>(count);
+    if (m_pages.empty()) m_first = 0;
     WriteBounds();
 }
 
@@ -154,7 +206,7 @@ void AnalyticProviderLocalStorage::Persist() {
 void AnalyticProviderLocalStorage::WriteBounds() {
     eng::KeyValueStore& store = Store();
     store.SetInt(ROW_FIRST, m_first);
-    store.SetInt(ROW_COUNT, static_cast<int>(m_pages.size()));
+    store.SetInt(ROW_COUNT, static_cast<int>(m_rowSizes.size()));
 }
 
 } // namespace ZVAnalytics::Analytics

@@ -1,7 +1,8 @@
-// The analytics events kept on disk until the post that carried them succeeded: one page per event, its
-// JSON text in its own row of the preferences store ("analytics.item_json.<n>", pages n from
-// "analytics.item_first", "analytics.item_count" of them), so adding or dropping pages costs the same
-// whatever waits behind them. Pages left in the save data's page bucket by an earlier version
+// The analytics events kept on disk until the post that carried them succeeded: one page per event, the
+// pages saved together (a batch) in one row of the preferences store, one JSON text per line
+// ("analytics.item_json.<n>", rows n from "analytics.item_first", "analytics.item_count" of them), so
+// adding or dropping a batch costs the same whatever waits behind it. Pages left in the save data's page
+// bucket by an earlier version
 // ("item_json" by page index, "item_count") are moved over at start-up. A page that is missing,
 // truncated or not a JSON object is skipped with a log line and dropped; the others are kept. Needs
 // eng_storage, the core facade (the old pages) and the kit's JSON.
@@ -23,6 +24,7 @@ public:
     static constexpr const char* ITEM_JSON = "item_json";
     // The store's rows.
     static constexpr const char* ROW_FIRST = "analytics.item_first";
+    // The number of rows.
     static constexpr const char* ROW_COUNT = "analytics.item_count";
     static constexpr const char* ROW_PAGE = "analytics.item_json.";
 
@@ -64,10 +66,14 @@ public:
 private:
     void LoadRows();
     void MoveOldPages();
-    void Append(std::string json, FixUp fixUp);
+    // One row of these pages.
+    void AppendRow(std::vector<Page> pages);
+    void WriteRow(int row, std::size_t firstPage, std::size_t count);
     void WriteBounds();
 
     std::deque<Page> m_pages;
+    // Pages per row, first row first.
+    std::deque<std::size_t> m_rowSizes;
     // The row number of the first page.
     int m_first = 0;
 };

@@ -1,14 +1,22 @@
-// Glue of the social SDK: started at construction, told of app activations on resume. Standard
-// library only for now.
+// Glue to the social SDK: initialised at construction; once it reports itself initialised, each app
+// activation (start and every resume) is reported. Main thread; needs the SDK simulator.
 #pragma once
+
+#include <memory>
 
 namespace ZVCore {
 
-// Least form: filled in with the social SDK glue.
 class CircletManager {
 public:
-    CircletManager() = default;
-    void DoOnApplicationPause(bool /*paused*/) {}
+    CircletManager();
+    ~CircletManager();
+    CircletManager(const CircletManager&) = delete;
+    CircletManager& operator=(const CircletManager&) = delete;
+
+    void DoOnApplicationPause(bool paused);
+
+private:
+    std::shared_ptr<CircletManager*> m_self;
 };
 
 } // namespace ZVCore

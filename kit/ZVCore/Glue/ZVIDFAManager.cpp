@@ -2,15 +2,16 @@
 
 #include "kit/ZVCore/Device/DeviceSettingsManager.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
+#include "kit/ZVCore/SaveData/KitBuckets.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 
 namespace ZVCore {
 
 namespace {
-constexpr const char* IDFA_HARD_ANSWERED = "IDFA_HARD_ANSWERED";
-constexpr const char* IDFA_HARD_ACCEPTED = "IDFA_HARD_ACCEPTED";
+constexpr std::string_view IDFA_HARD_ANSWERED = BucketCore::IDFA_HARD_ANSWERED;
+constexpr std::string_view IDFA_HARD_ACCEPTED = BucketCore::IDFA_HARD_ACCEPTED;
 
-bool CoreBool(const char* key, bool defaultValue) {
+bool CoreBool(std::string_view key, bool defaultValue) {
     Umbrella::CoreAccess* core = Umbrella::Core();
     return core ? core->GetBool(key, defaultValue) : defaultValue;
 }

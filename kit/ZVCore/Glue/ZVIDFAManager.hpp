@@ -12,7 +12,6 @@ class CoreUIInterface;
 class DeviceSettingsManager;
 class EventsQueue;
 
-// Least form: filled in with ad-tracking consent.
 class ZVIDFAManager {
 public:
     // Raises CoreEvents.OnIDFACompleted at once.

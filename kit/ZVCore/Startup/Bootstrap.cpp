@@ -2,8 +2,12 @@
 
 #include "kit/ZVCore/Startup/SplashScreenInterface.hpp"
 
+#include "kit/ZVAds/AdEvents.hpp"
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAds/AdsManager.hpp"
+#include "kit/ZVAds/AdsProviderBase.hpp"
+#include "kit/ZVAds/SentrixAdsTracker.hpp"
+#include "kit/ZVAds/XPromoAdSource.hpp"
 #include "kit/ZVAnalytics/Analytics/AnalyticsManager.hpp"
 #include "kit/ZVAttribution/AttributionManager.hpp"
 #include "kit/ZVAudio/AudioManager.hpp"
@@ -14,6 +18,7 @@
 #include "kit/ZVCore/Events/EventsQueue.hpp"
 #include "kit/ZVCore/Glue/CircletManager.hpp"
 #include "kit/ZVCore/Glue/GeoviaManager.hpp"
+#include "kit/ZVCore/Glue/SdkFeeds.hpp"
 #include "kit/ZVCore/Glue/SentrixManager.hpp"
 #include "kit/ZVCore/Glue/ZVIDFAManager.hpp"
 #include "kit/ZVCore/Input/CoreInputInterface.hpp"
@@ -56,7 +61,9 @@
 #include "kit/ZVRating/RatingInterface.hpp"
 #include "kit/ZVRating/RatingsManager.hpp"
 #include "kit/ZVServer/ClientAB/ClientABTestSystem.hpp"
+#include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/Player/PlayerHandler.hpp"
+#include "kit/ZVServer/Requests/Player.hpp"
 #include "kit/ZVServer/Server/Server.hpp"
 #include "kit/ZVServer/ServerInterface.hpp"
 #include "kit/ZVXPromo/XPromoManager.hpp"
@@ -145,6 +152,9 @@ void Bootstrap::OnQuit() {
 
 void Bootstrap::OnDestroy() {
     if (!m_isInstance) return;
+    for (const std::function<void()>& unsubscribe : m_feedUnsubscribes)
+        unsubscribe();
+    m_feedUnsubscribes.clear();
     // The event keeps identities only: every subscription must leave with this component.
     for (; m_memoryWarningSubscriptions > 0; --m_memoryWarningSubscriptions)
         AppDelegateLoudspeaker::ReceivedMemoryWarning.Unsubscribe(this,
@@ -194,7 +204,65 @@ void Bootstrap::InitNTPTime() {
 
 void Bootstrap::InitGeovia() {
     LogStep("InitGeovia", "location data");
+    ForwardSdkFeeds();
     if (!m_geoviaManager) m_geoviaManager = std::make_unique<GeoviaManager>();
+}
+
+void Bootstrap::ForwardSdkFeeds() {
+    const auto relay = [this](auto& from, auto forward) {
+        const eng::EventToken token = from.Subscribe(this, "sdk feed", std::move(forward));
+        m_feedUnsubscribes.push_back([&from, token] { from.Unsubscribe(token); });
+    };
+    using Provider = ZVAds::AdsProviderBase;
+    using XPromo = ZVAds::XPromoAdEvents;
+    relay(Provider::OnInterstitialAdStartedEvent, [](const auto&) { SdkFeeds::InterstitialStarted.Raise(); });
+    relay(Provider::OnInterstitialAdShowSucceededEvent, [] { SdkFeeds::InterstitialShown.Raise(); });
+    relay(Provider::OnInterstitialAdClickedEvent,
+          [](const std::string&) { SdkFeeds::InterstitialClicked.Raise(); });
+    relay(Provider::OnInterstitialAdFinishedEvent,
+          [](const std::string& unit) { SdkFeeds::InterstitialFinished.Raise(unit); });
+    relay(Provider::OnRewardedVideoAdStartedEvent, [](const auto&) { SdkFeeds::RewardedStarted.Raise(); });
+    relay(Provider::OnRewardedVideoAdClickedEvent,
+          [](const std::string&) { SdkFeeds::RewardedClicked.Raise(); });
+    relay(Provider::OnRewardedVideoAdRewardedEvent, [] { SdkFeeds::RewardedRewarded.Raise(); });
+    relay(XPromo::InterstitialStarted, [] { SdkFeeds::XPromoInterstitialStarted.Raise(); });
+    relay(XPromo::InterstitialFinished, [] { SdkFeeds::XPromoInterstitialFinished.Raise(); });
+    relay(XPromo::RewardStarted, [] { SdkFeeds::XPromoRewardStarted.Raise(); });
+    relay(XPromo::RewardRewarded, [] { SdkFeeds::XPromoRewardRewarded.Raise(); });
+    relay(ZVGameCore::GameCoreEvents::LevelCompleted, [] { SdkFeeds::LevelCompleted.Raise(); });
+    relay(ZVGameSettings::GameSettingsEvents::GameSettingsUpdated,
+          [] { SdkFeeds::GameSettingsUpdated.Raise(); });
+    relay(ZVServer::Events::ServerEvents::GotPlayer,
+          [](const std::shared_ptr<ZVServer::Requests::Player>& player) {
+              if (player) SdkFeeds::GotPlayer.Raise(player->objectID);
+          });
+    relay(ZVAds::AdEvents::OnMediatorRevenuePaidEvent, [](const ZVAds::CoreMediatorImpressionData& data) {
+        RevenueImpression impression;
+        if (data.Format) {
+            switch (*data.Format) {
+            case ZVAds::AdFormat::INTERSTITIAL:
+                impression.format = "interstitial";
+                break;
+            case ZVAds::AdFormat::REWARD:
+                impression.format = "reward";
+                break;
+            case ZVAds::AdFormat::BANNER:
+            case ZVAds::AdFormat::MREC:
+                impression.format = "banner";
+                break;
+            case ZVAds::AdFormat::NATIVE:
+                impression.format = "native";
+                break;
+            }
+        }
+        impression.adFormatStandard = data.AdFormatStandard;
+        impression.revenue = data.Revenue;
+        impression.mediatorName = data.MediatorName;
+        impression.adNetworkName = data.AdNetworkName;
+        impression.adUnitIdentifier = data.AdUnitIdentifier;
+        SdkFeeds::RevenuePaid.Raise(impression);
+    });
+    ::SentrixAdsTracker::SetEventSink([](const std::string& name) { SentrixManager::LogEvent(name); });
 }
 
 void Bootstrap::InitDebugger() {

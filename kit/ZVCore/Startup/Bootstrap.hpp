@@ -7,6 +7,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/events/StaticRegistry.hpp"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,8 @@ private:
     void InitCirclet();
     void InitSentrix();
     void SetCrossLinks();
+    // The areas above the SDK glue tell it of ads, levels, the player and settings through SdkFeeds.
+    void ForwardSdkFeeds();
     void InitSceneExecutionOrder();
 
     void AskAndroidPermissions();
@@ -202,6 +205,7 @@ private:
     static const eng::ResetHookId s_resetHook;
 
     bool m_isInstance = false;
+    std::vector<std::function<void()>> m_feedUnsubscribes;
     int m_memoryWarningSubscriptions = 0;
 
     // Declared in creation order, so they go in the reverse one.

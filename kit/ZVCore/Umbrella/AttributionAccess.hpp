@@ -22,7 +22,8 @@ public:
 
     virtual ~AttributionAccess() = default;
 
-    virtual void SendLevelAchievedEvent(int level, int score) = 0;
+    virtual void SendLevelAchievedEvent(int level, std::optional<float> score) = 0;
+    // Parameter values go to the SDK as texts (numbers in their JSON form).
     virtual void SendEvent(std::string_view eventName, const Hashtable& parameters, int value) = 0;
     // Without the manager the callback runs at once with false and no link.
     virtual void AttributeCrossPromoClick(const ZVAttribution::CrossPromoAttributionInfo& info,

@@ -34,6 +34,12 @@ public:
         std::optional<std::string> messageId;
     };
 
+    // The document's "geoviaSettings".
+    struct GeoviaValues {
+        bool initialiseGeoviaSDK = false;
+        std::vector<std::string> geoviaCountries;
+    };
+
     virtual ~GameSettingsAccess() = default;
 
     // The current settings document; null without the manager.
@@ -47,6 +53,10 @@ public:
     [[nodiscard]] virtual std::optional<ForceConnectionValues> GetForceConnectionSettings() = 0;
     // The document's notifications in order (null entries skipped); empty without them.
     [[nodiscard]] virtual std::vector<PushNotificationValues> GetPushNotificationInfos() = 0;
+    // None without the manager, the document or the section.
+    [[nodiscard]] virtual std::optional<GeoviaValues> GetGeoviaSettings() = 0;
+    // The document's "idfaSettings.softForceAccept"; none without the document or the section.
+    [[nodiscard]] virtual std::optional<bool> GetIDFASoftForceAccept() = 0;
 };
 
 } // namespace ZVCore

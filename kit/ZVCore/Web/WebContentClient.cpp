@@ -22,6 +22,10 @@ std::shared_ptr<eng::net::HttpRequest> WebContentClient::Get(std::string url) {
     return m_client.Send(eng::net::HttpRequestSpec::Make("GET", std::move(url)));
 }
 
+std::shared_ptr<eng::net::HttpRequest> WebContentClient::Send(eng::net::HttpRequestSpec spec) {
+    return m_client.Send(std::move(spec));
+}
+
 void WebContentClient::SetCaFile(std::string path) {
     m_client.SetCaFile(std::move(path));
 }

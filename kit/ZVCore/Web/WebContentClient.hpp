@@ -23,6 +23,8 @@ public:
 
     // A plain GET; it moves on in the frame's poll and never blocks the frame.
     [[nodiscard]] std::shared_ptr<eng::net::HttpRequest> Get(std::string url);
+    // Any exchange (method, body, headers); its completion callback runs in the frame's poll.
+    std::shared_ptr<eng::net::HttpRequest> Send(eng::net::HttpRequestSpec spec);
     // Trust anchors (PEM file) for requests sent from now on; empty restores the system store.
     void SetCaFile(std::string path);
 

@@ -8,6 +8,7 @@
 #include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
@@ -63,12 +64,14 @@ void PrizeBoxCell::OnPress() {
                     PopUpCosmeticUnlock::POPUP_PATH, nullptr))
                 unlock->Config(*cosmetic, nullptr, true, false);
         }
+        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::PrizeBoxTopReward);
         parent->OpenBox();
         PlayOrFinish(m_anim.Get(), ANIM_PRIZECHESTCELL_TOPPRIZEOPEN, finished);
         return;
     }
     if (eng::UIText* text = m_prizeAmount.Get()) text->SetText(std::to_string(m_prizeValue));
     parent->AddToPrizeMoney(m_prizeValue);
+    ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::PrizeBoxCoins);
     parent->OpenBox();
     PlayOrFinish(m_anim.Get(), ANIM_PRIZECHESTCELL_CHESTOPEN, finished);
 }
@@ -93,7 +96,10 @@ void PrizeBoxKeyCell::ShowKey() {
 }
 
 void PrizeBoxKeyCell::PlayRewardedAnim(std::function<void()> callback) {
-    PlayOrFinish(m_anim.Get(), ANIM_KEY_AWARDED, std::move(callback));
+    PlayOrFinish(m_anim.Get(), ANIM_KEY_AWARDED, [callback = std::move(callback)] {
+        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::PrizeBoxKeyUnlocked, true);
+        if (callback) callback();
+    });
 }
 
 void PrizeBoxKeyCell::PlayLockedAnim() {

@@ -20,14 +20,16 @@ const eng::ResetHookId OfflineEarningsPopUp::s_resetHook =
 
 namespace {
 
-const char* ActionName(VideoEarningsButtons::ButtonTypePressed button) {
+using Action = ZVAnalytics::Analytics::PlayerInteractionSchema::InteractionAction;
+
+Action ActionOf(VideoEarningsButtons::ButtonTypePressed button) {
     switch (button) {
     case VideoEarningsButtons::ButtonTypePressed::DOUBLE:
-        return "DOUBLE";
+        return Action::DOUBLE;
     case VideoEarningsButtons::ButtonTypePressed::TRIPLE:
-        return "TRIPLE";
+        return Action::TRIPLE;
     default:
-        return "COLLECT";
+        return Action::COLLECT;
     }
 }
 
@@ -92,8 +94,7 @@ void OfflineEarningsPopUp::OnVideoSuccess(VideoEarningsButtons::ButtonTypePresse
     const std::int64_t total = static_cast<std::int64_t>(m_amount) * std::max(multiplier, 1);
     UpgradeManager::ResetOfflineTime();
     Pay(total);
-    PostGameplayEvent(
-        std::make_shared<RewardInteractionSchema>(EARNINGS_CONTEXT, ActionName(button), Clamp32(total)));
+    PostInteraction(EARNINGS_CONTEXT, ActionOf(button), Clamp32(total));
     s_isShowing = false;
     Close(true);
 }

@@ -188,9 +188,10 @@ bool UpgradeManager::Upgrade(std::string_view name, bool videoReward) {
     ZVCore::Zorvel::SetInt(UPGRADE_LEVEL_KEY, entry.level, name);
     const std::string upgraded = entry.name;
     UpgradeUpgraded.Raise(upgraded);
-    PostGameplayEvent(std::make_shared<UpgradeProgressionSchema>(Lower(upgraded), entry.level));
+    PostProgression(Lower(upgraded), entry.level);
     if (videoReward)
-        PostGameplayEvent(std::make_shared<RewardInteractionSchema>(Lower(upgraded), "ACCEPT", 0));
+        PostInteraction(Lower(upgraded),
+                        ZVAnalytics::Analytics::PlayerInteractionSchema::InteractionAction::ACCEPT, 0);
     state.lastUpgrade = upgraded;
     return true;
 }

@@ -130,7 +130,8 @@ eng::Routine CoroutineUtils::Rotate(eng::Handle<eng::Object> transform, glm::vec
     };
     float u = 0.0f;
     apply(u);
-    while (true) {
+    // A speed of 0 or less (or none) would never arrive: the turn is simply done.
+    while (rotationSpeed > 0.0f) {
         co_await eng::NextFrame();
         u += eng::Time::DeltaTime() * rotationSpeed;
         if (u >= 1.0f) break;

@@ -40,10 +40,13 @@ float MathHelper::Remap(float value, float from1, float to1, float from2, float 
 }
 
 std::int64_t MathHelper::LongPower(std::int64_t a, std::uint64_t n) noexcept {
+    // By squaring: the same wrapped product as n multiplications, without n steps for a huge n.
     std::uint64_t result = 1;
-    const auto base = static_cast<std::uint64_t>(a);
-    for (std::uint64_t i = 0; i < n; ++i)
-        result *= base;
+    std::uint64_t base = static_cast<std::uint64_t>(a);
+    for (; n > 0; n >>= 1) {
+        if (n & 1u) result *= base;
+        base *= base;
+    }
     return static_cast<std::int64_t>(result);
 }
 

@@ -4,15 +4,14 @@
 #include "kit/ZVCore/Utils/TextOrder.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace ZVGameplay {
 
 std::vector<eng::Handle<RankedPlayer>>& Ranking::List() {
     static std::vector<eng::Handle<RankedPlayer>> s_ranking;
-    [[maybe_unused]] static const eng::ResetHookId hook = eng::StaticRegistry::Register("Ranking", [] {
-        s_ranking.clear();
-        RankingChanged = nullptr;
-    });
+    [[maybe_unused]] static const eng::ResetHookId hook =
+        eng::StaticRegistry::Register("Ranking", [] { s_ranking.clear(); });
     return s_ranking;
 }
 
@@ -38,9 +37,7 @@ void Ranking::ScoreChanged() {
 }
 
 void Ranking::SendRankingChangedEvent() {
-    // Copied: a subscriber may unsubscribe while it runs.
-    const std::function<void()> handlers = RankingChanged;
-    if (handlers) handlers();
+    RankingChanged.Raise();
 }
 
 void Ranking::Clear() {
@@ -80,7 +77,9 @@ void RankedPlayer::Init(std::string name, bool isLocalPlayer) {
 }
 
 void RankedPlayer::AddPoints(int points) {
-    m_points += points;
+    // Saturating: a runaway score stays at the limit instead of wrapping to the bottom of the board.
+    if (__builtin_add_overflow(m_points, points, &m_points))
+        m_points = points > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
     Ranking::ScoreChanged();
 }
 

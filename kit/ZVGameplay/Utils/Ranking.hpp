@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Handle.hpp"
+#include "engine/events/Event.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
 #include <functional>
@@ -17,8 +18,8 @@ class RankedPlayer;
 
 class Ranking final : public ZVCore::MonoSingleton<Ranking> {
 public:
-    // Combined and removed by subscribers; called after every sort.
-    static inline std::function<void()> RankingChanged;
+    // Raised after every sort.
+    static inline eng::Event<> RankingChanged{eng::STATIC_HUB, "Ranking.RankingChanged"};
 
     static void RegisterElement(RankedPlayer* rankedElement);
     static void DeregisterElement(RankedPlayer* rankedElement);

@@ -1,12 +1,11 @@
 #include "kit/ZVMarket/Market/ProductManager.hpp"
 
 #include "engine/core/Log.hpp"
+#include "kit/ZVAnalytics/Analytics/Schemas/GameSchemas.hpp"
 #include "kit/ZVCore/Glue/SentrixManager.hpp"
 #include "kit/ZVCore/Umbrella/AnalyticsAccess.hpp"
 #include "kit/ZVMarket/Market/MutationHistoryManager.hpp"
 #include "kit/ZVMarket/Market/SpecialOfferManager.hpp"
-#include "kit/ZVMarket/Schemas/CurrencyTransactionSchema.hpp"
-#include "kit/ZVMarket/Schemas/GameItemSchema.hpp"
 #include "kit/ZVServer/Events/ServerEvents.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 

@@ -13,6 +13,7 @@
 #include "kit/ZVServer/Requests/GDPRConsentRecord.hpp"
 #include "kit/ZVServer/Requests/Player.hpp"
 #include "kit/ZVServer/Requests/PlayersRequest.hpp"
+#include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 
 #include <utility>
@@ -110,6 +111,7 @@ void Server::RegisterKitServerObjects() {
     ServerObjectFactory::RegisterType<Requests::Player>("player");
     ServerObjectFactory::RegisterType<Requests::GDPRConsentRecord>("gdpr_consent_record");
     Requests::RegisterEconomyObjects();
+    Requests::RegisterXPromoObjects();
 }
 
 void Server::SetEnvironment(ServerEnviromentID environment) {

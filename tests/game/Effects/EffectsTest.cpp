@@ -12,12 +12,15 @@
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Gameplay/TeamsManager.hpp"
 #include "kit/ZVAudio/AudioManager.hpp"
 #include "kit/ZVAudio/Interface/AudioInterface.hpp"
 #include "kit/ZVAudio/Interface/DefaultAudioContent.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "kit/ZVGameplay/Utils/Pool.hpp"
+#include "tests/game/GameSaveData.hpp"
 #include "tests/support/CleanStatics.hpp"
 
 #include <gtest/gtest.h>
@@ -32,22 +35,27 @@ using ZVAudio::AudioSoundList;
 
 constexpr double DT = 1.0 / 60.0;
 
+// The audio area over the game's sound list (or a changed copy of it).
+void StartGameAudio(ZVAudio::AudioManager& audio,
+                    std::shared_ptr<const AudioSoundList> sounds = content::GameSoundList()) {
+    auto& delegate = eng::Object::Create("AudioInterface").AddComponent<ZVAudio::Interface::AudioInterface>();
+    ZVAudio::Interface::ApplyDefaultAudioContent(delegate, std::move(sounds));
+    audio.Initialise(&delegate);
+    ZVCore::Umbrella::InitialiseAudioUmbrella(&audio);
+    eng::AudioSystem::ClearPlayLog();
+}
+
+std::vector<std::string> Played(const std::string& prefix) {
+    std::vector<std::string> clips;
+    for (const eng::AudioPlayRecord& record : eng::AudioSystem::PlayLog())
+        if (record.clip.rfind(prefix, 0) == 0) clips.push_back(record.clip);
+    return clips;
+}
+
 class EffectsTest : public ::testing::Test {
 protected:
-    // The audio area over the game's sound list (or a changed copy of it).
     void StartAudio(std::shared_ptr<const AudioSoundList> sounds = content::GameSoundList()) {
-        auto& delegate =
-            eng::Object::Create("AudioInterface").AddComponent<ZVAudio::Interface::AudioInterface>();
-        ZVAudio::Interface::ApplyDefaultAudioContent(delegate, std::move(sounds));
-        m_audio.Initialise(&delegate);
-        ZVCore::Umbrella::InitialiseAudioUmbrella(&m_audio);
-        eng::AudioSystem::ClearPlayLog();
-    }
-    static std::vector<std::string> Played(const std::string& prefix) {
-        std::vector<std::string> clips;
-        for (const eng::AudioPlayRecord& record : eng::AudioSystem::PlayLog())
-            if (record.clip.rfind(prefix, 0) == 0) clips.push_back(record.clip);
-        return clips;
+        StartGameAudio(m_audio, std::move(sounds));
     }
     SFXListener& Listener() {
         auto& listener = eng::Object::Create("SFXListener").AddComponent<SFXListener>();
@@ -229,6 +237,7 @@ TEST_F(EffectsTest, FootstepsShareOneCapPerTimeFrame) {
     for (FootStepPlayer* player : players)
         player->OnAnimationEvent(FootStepPlayer::FOOTSTEP_EVENT);
     EXPECT_EQ(Played("SoldierFootsteps").size(), 3u);
+    EXPECT_EQ(eng::AudioSystem::PlayLog().back().group, "SFX");
     players[0]->OnAnimationEvent("SomethingElse");
     engine.RunFor(0.6, DT);
     players[3]->TryPlayFootStep();
@@ -277,6 +286,22 @@ TEST_F(EffectsTest, RotateSpinsAboutItsAxis) {
     engine.RunFrame(0.0);
     engine.RunFrames(10, 0.05);
     EXPECT_NEAR(object.GetTransform().EulerAngles().y, 45.0f, 1e-2f);
+}
+
+// The weapon purchase sounds only for a tier whose zoom-in already ran (the zoom-in plays NewWeapon).
+TEST(SFXListenerWeaponTest, TheWeaponSoundWaitsForItsTiersZoomIn) {
+    game::test::GameSaveData save;
+    ZVAudio::AudioManager audio;
+    StartGameAudio(audio);
+    eng::Object::Create("SFXListener").AddComponent<SFXListener>();
+    const int tier = ProjectUpgradeManager::Instance()->GetWeaponLevel();
+    ZVGameplay::UpgradeManager::UpgradeUpgraded.Raise(ProjectUpgradeManager::WEAPON);
+    EXPECT_TRUE(Played("UpgradeWeapon").empty());
+    ZVCore::Zorvel::SetList<std::int32_t>(TeamsManager::UPGRADE_ZOOM_IN_KEY, {tier});
+    ZVGameplay::UpgradeManager::UpgradeUpgraded.Raise(ProjectUpgradeManager::WEAPON);
+    EXPECT_EQ(Played("UpgradeWeapon").size(), 1u);
+    ZVGameplay::UpgradeManager::UpgradeUpgraded.Raise(ProjectUpgradeManager::ARMY_SIZE);
+    EXPECT_EQ(Played("UpgradeArmyEffects").size(), 1u);
 }
 
 } // namespace

@@ -2,17 +2,22 @@
 // order, the time scale ends at 1, a zoom cut short still reports, and no camera ever holds a NaN.
 #include "tests/game/Flow/GameRun.hpp"
 
+#include "content/camera/CameraRig.hpp"
+#include "engine/camera/Camera.hpp"
 #include "engine/camera/CameraBrain.hpp"
 #include "engine/camera/VirtualCamera.hpp"
 #include "engine/time/Time.hpp"
+#include "game/Flocking/FlockAgentPawn.hpp"
 #include "game/Flocking/King.hpp"
 #include "game/Gameplay/CameraController.hpp"
 #include "game/Gameplay/Castle.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Gameplay/TeamsManager.hpp"
 #include "game/Gameplay/TimelineEventHandler.hpp"
 #include "tests/support/ScratchDir.hpp"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +68,9 @@ TEST_F(LevelCameraTest, EveryTimelineEventFiresOnceInOrderAndTheTimeScaleEndsAtO
     }));
     const int stages = GameRun::Level()->GetLevelChunkCount();
     ASSERT_GE(stages, 2);
+    // The rig was placed for this level's first stage: the battle camera keeps that placement everywhere.
+    const glm::vec3 offset = CameraController::Instance()->BattleCameraData().CameraOffset;
+    EXPECT_NEAR(glm::length(offset - content::BATTLE_CAMERA_OFFSET), 0.0f, 1e-3f);
 
     std::vector<std::string> events;
     TimelineEventHandler::EventCalledFromTimeline.Subscribe(
@@ -81,6 +89,20 @@ TEST_F(LevelCameraTest, EveryTimelineEventFiresOnceInOrderAndTheTimeScaleEndsAtO
         StartScreen* start = GameRun::Current<StartScreen>();
         ASSERT_TRUE(start) << "stage " << stage;
         start->StartGame();
+        // Once the battle view has blended in, it shows both armies where the level put them.
+        ASSERT_TRUE(RunUntil(
+                        run, [] { return false; }, content::TO_BATTLE_DURATION + 0.2) ||
+                    !m_nan);
+        ASSERT_FALSE(m_nan);
+        const CameraController& camera = *CameraController::Instance();
+        const eng::VirtualCamera& battle = *camera.GetCameraDirector()->GetCamera(CameraType::BATTLE_CAMERA);
+        EXPECT_EQ(eng::CameraBrain::Main()->LiveCamera(), &battle);
+        int seen = 0;
+        for (const FlockAgentPawn* pawn : TeamsManager::Instance()->GetAllAlivePawns()) {
+            EXPECT_TRUE(camera.Camera()->IsInView(pawn->GetPosition(), battle.Pose())) << "stage " << stage;
+            ++seen;
+        }
+        EXPECT_GT(seen, 0);
         ASSERT_TRUE(RunUntil(
             run, [] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0))
             << "stage " << stage;

@@ -81,8 +81,9 @@ TEST_P(AdsBadInputTest, ALogLineNoAdAndTheCallerAnsweredAtOnce) {
     ZVCore::Umbrella::Ads()->ShowRewardAd("double_coins",
                                           [&](ZVCore::AdVideoResult r) { results.push_back(r); });
     EXPECT_EQ(interstitialAnswers, 1);
-    if (!row.rewardedShows)
+    if (!row.rewardedShows) {
         EXPECT_EQ(results, std::vector<ZVCore::AdVideoResult>{ZVCore::AdVideoResult::Failed});
+    }
     RunFor(5.0);
     EXPECT_EQ(interstitialAnswers, 1);
     EXPECT_EQ(results, std::vector<ZVCore::AdVideoResult>{row.rewardedShows ? ZVCore::AdVideoResult::Finished
@@ -90,7 +91,9 @@ TEST_P(AdsBadInputTest, ALogLineNoAdAndTheCallerAnsweredAtOnce) {
     EXPECT_TRUE(MediationSdk::CallsOf("ShowInterstitial").empty());
     EXPECT_EQ(MediationSdk::CallsOf("ShowRewardedVideo").empty(), !row.rewardedShows);
     EXPECT_FALSE(m_lines.empty());
-    if (*row.logged) EXPECT_TRUE(Logged(row.logged));
+    if (*row.logged) {
+        EXPECT_TRUE(Logged(row.logged));
+    }
     ExpectReleased();
 }
 

@@ -142,7 +142,9 @@ TEST_P(AdsFaultMatrixTest, TheCallerIsAnsweredOnceAndEverythingIsReleased) {
     }
     ExpectReleased();
     EXPECT_EQ(CurrentSnapshot(), snapshotBefore);
-    if (outcome.shown && !outcome.show.showFails) EXPECT_TRUE(mutedDuringAd);
+    if (outcome.shown && !outcome.show.showFails) {
+        EXPECT_TRUE(mutedDuringAd);
+    }
     EXPECT_EQ(UI::ClearInterstitialPopUp::Current(), nullptr);
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.4f);
     // The next request still works: the provider loaded again after the attempt.

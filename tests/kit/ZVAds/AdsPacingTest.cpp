@@ -135,7 +135,9 @@ TEST_P(FixedPacingTest, ShowOrNoShowAtTheLocation) {
     const CoolDownAnswer answer = pacing.CanShowInterstitialAtLocation(row.location, row.consecutive, 0.0,
                                                                        row.providerNoFill, row.skipCooldown);
     EXPECT_EQ(answer.allowed, row.allowed);
-    if (!row.allowed) EXPECT_EQ(answer.rejectionCause, row.cause);
+    if (!row.allowed) {
+        EXPECT_EQ(answer.rejectionCause, row.cause);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FixedPacingTest, ::testing::ValuesIn(FIXED_ROWS),
@@ -241,7 +243,9 @@ TEST_P(ScorePacingTest, ScoreAgainstThreshold) {
     const CoolDownAnswer answer =
         pacing.CanShowInterstitialAtLocation("before_results", false, 0.004, row.providerNoFill, false);
     EXPECT_EQ(answer.allowed, row.allowed);
-    if (!row.allowed) EXPECT_EQ(answer.rejectionCause, row.cause);
+    if (!row.allowed) {
+        EXPECT_EQ(answer.rejectionCause, row.cause);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScorePacingTest, ::testing::ValuesIn(SCORE_ROWS),

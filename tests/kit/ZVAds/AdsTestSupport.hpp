@@ -228,7 +228,9 @@ protected:
         EXPECT_FALSE(ZVCore::AdShowingFlag::IsShowing());
         EXPECT_FALSE(m_input->IsInterstitialShowing());
         EXPECT_LE(m_balance.started, m_balance.shown + m_balance.failed);
-        if (!m_balance.order.empty()) EXPECT_NE(m_balance.order.back(), "started");
+        if (!m_balance.order.empty()) {
+            EXPECT_NE(m_balance.order.back(), "started");
+        }
     }
     [[nodiscard]] int TimelineEntries(ZVCore::TimeEventType type) const {
         int count = 0;

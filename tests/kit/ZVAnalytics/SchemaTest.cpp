@@ -57,10 +57,9 @@ TEST(SchemaTest, LevelProgressCurrencyAndGenericEvents) {
               "quit");
 
     using Type = CurrencyTransactionSchema::CurrencyType;
-    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::SOFT, std::string("gems")),
-              "soft_currency_gems");
-    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::SOFT, std::string()), "soft_currency");
-    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::HARD, std::string("gems")), "hard_currency");
+    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::SOFT, "gems"), "soft_currency_gems");
+    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::SOFT, ""), "soft_currency");
+    EXPECT_EQ(CurrencyTransactionSchema::CurrencyTypeText(Type::HARD, "gems"), "hard_currency");
 
     GenericEvent generic(4, 2);
     generic.SetEventName("boss_fight");

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/events/StaticRegistry.hpp"
+#include "engine/scenes/Templates.hpp"
 #include "engine/sdk/MediationSdk.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/time/Time.hpp"
@@ -142,8 +143,12 @@ private:
         std::shared_ptr<Settings> document;
         std::shared_ptr<Settings> GetGameSettings() override { return document; }
     };
+    // Templates too: a test registers the ones it needs.
     struct Statics {
-        Statics() { eng::ResetAllStatics(); }
+        Statics() {
+            eng::ResetAllStatics();
+            eng::Templates::Reset();
+        }
     } m_statics;
 
 public:

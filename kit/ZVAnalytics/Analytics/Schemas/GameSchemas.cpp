@@ -73,29 +73,27 @@ BankTransactionSchema::BankTransactionSchema(std::string_view eventType, std::in
     if (!context.empty()) SetDictValue<P::GameCurrencyContext>(std::string(context));
 }
 
-std::string CurrencyTransactionSchema::CurrencyTypeText(CurrencyType type,
-                                                        const std::optional<std::string>& code) {
+std::string CurrencyTransactionSchema::CurrencyTypeText(CurrencyType type, std::string_view code) {
     if (type == CurrencyType::HARD) return "hard_currency";
-    if (!code || code->empty()) return "soft_currency";
-    return "soft_currency_" + *code;
+    if (code.empty()) return "soft_currency";
+    return "soft_currency_" + std::string(code);
 }
 
-CurrencyTransactionSchema::CurrencyTransactionSchema(CurrencyType type,
-                                                     const std::optional<std::string>& currencyCode,
+CurrencyTransactionSchema::CurrencyTransactionSchema(CurrencyType type, std::string_view currencyCode,
                                                      std::int64_t change, std::int64_t newBalance,
-                                                     const std::string& description)
+                                                     std::string_view description)
     : ClosedSchema(EVENT_NAME) {
     SetDictValue<P::GameCurrencyType>(CurrencyTypeText(type, currencyCode));
     SetDictValue<P::GameCurrencyAdjustment>(change);
     SetDictValue<P::GameCurrencyBalance>(newBalance);
-    SetDictValue<P::GameCurrencyContext>(description);
+    if (!description.empty()) SetDictValue<P::GameCurrencyContext>(std::string(description));
 }
 
-GameItemSchema::GameItemSchema(const std::string& itemId, std::int32_t quantity, const std::string& context)
+GameItemSchema::GameItemSchema(std::string_view itemId, std::int32_t quantity, std::string_view context)
     : ClosedSchema(EVENT_NAME) {
-    SetDictValue<P::GameItemType>(itemId);
+    SetDictValue<P::GameItemType>(std::string(itemId));
     SetDictValue<P::GameItemValue>(quantity);
-    SetDictValue<P::GameItemContext>(context);
+    SetDictValue<P::GameItemContext>(std::string(context));
 }
 
 std::string_view GameLevelProgressSchema::StateText(ProgressState state) noexcept {

@@ -44,18 +44,18 @@ public:
 class CurrencyTransactionSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "currency_transaction";
-    enum class CurrencyType { SOFT = 0, HARD = 1 };
+    enum class CurrencyType : std::int32_t { SOFT = 0, HARD = 1 };
     // "hard_currency"; "soft_currency", or "soft_currency_" and the code when there is one.
-    [[nodiscard]] static std::string CurrencyTypeText(CurrencyType type,
-                                                      const std::optional<std::string>& code);
-    CurrencyTransactionSchema(CurrencyType type, const std::optional<std::string>& currencyCode,
-                              std::int64_t change, std::int64_t newBalance, const std::string& description);
+    [[nodiscard]] static std::string CurrencyTypeText(CurrencyType type, std::string_view code);
+    // An empty description is left out.
+    CurrencyTransactionSchema(CurrencyType type, std::string_view currencyCode, std::int64_t change,
+                              std::int64_t newBalance, std::string_view description);
 };
 
 class GameItemSchema : public ClosedSchema {
 public:
     static constexpr const char* EVENT_NAME = "game_item";
-    GameItemSchema(const std::string& itemId, std::int32_t quantity, const std::string& context);
+    GameItemSchema(std::string_view itemId, std::int32_t quantity, std::string_view context);
 };
 
 class GameLevelProgressSchema : public ClosedSchema {

@@ -75,6 +75,10 @@ struct AudioSoundList {
     AudioClipReference UpgradeButton;
     AudioClipReference Talk;
     AudioClipReference NewRecord;
+    // The prize box: a chest with the cosmetic, a chest with coins, a key awarded at a level end.
+    AudioClipReference PrizeBoxTopReward;
+    AudioClipReference PrizeBoxCoins;
+    AudioClipReference PrizeBoxKeyUnlocked;
 };
 
 } // namespace ZVAudio

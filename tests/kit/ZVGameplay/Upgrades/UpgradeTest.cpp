@@ -1,4 +1,5 @@
 #include "kit/ZVGameplay/Upgrades/OfflineEarningsPopUp.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 #include "tests/kit/ZVGameplay/GameplayKitRun.hpp"
@@ -402,6 +403,71 @@ TEST(VideoEarningsButtonsTest, TheIgnoreCountChoosesDoubleOrTripleAndAnOfflineAd
     buttons.Config(50, settings, nullptr, nullptr, true, nullptr, 0.5f);
     run.RunFor(0.6);
     EXPECT_TRUE(buttons.m_collectButton.IsActive());
+}
+
+// ---- the upgrade button ----
+
+UpgradeButton& MakeButton(const char* type) {
+    eng::Object& object = eng::Object::Create("UpgradeButton");
+    UpgradeButton& button = object.AddComponent<UpgradeButton>();
+    button.m_type = type;
+    button.m_button = object.AddComponent<eng::UIButton>();
+    button.m_cost = eng::Object::Create("Cost", &object).AddComponent<eng::UIText>();
+    button.m_level = eng::Object::Create("Level", &object).AddComponent<eng::UIText>();
+    return button;
+}
+
+TEST(UpgradeButtonTest, CoinsBuyLevelsUpToTheCapAndARefusedPurchaseDisablesTheButton) {
+    eng::KeyValueStore store;
+    GameplayKitRun run(store, nullptr);
+    auto settings = Curves(false, false, 100, 50.0f, 1.0f, 1.0f);
+    Cap(*settings, 3, false);
+    UpgradeManager::Register("Upgrade.ArmySize", settings, 0);
+    UpgradeManager::Register("Upgrade.Weapon", Curves(false, false, 10'000, 1.0f, 1.0f, 1.0f), 0);
+    run.bank.AddMoney(1'000, "none", "collect", {});
+    UpgradeButton& army = MakeButton("Upgrade.ArmySize");
+    UpgradeButton& weapon = MakeButton("Upgrade.Weapon");
+    run.RunFor(0.1);
+    EXPECT_EQ(army.m_level.Get()->Text(), "Level 1");
+    EXPECT_EQ(army.m_cost.Get()->Text(), "$100");
+    EXPECT_FALSE(weapon.m_button.Get()->Interactable());
+    for (int press = 0; press < 5; ++press)
+        army.OnPress();
+    EXPECT_EQ(UpgradeManager::GetLevel("Upgrade.ArmySize"), 3);
+    EXPECT_EQ(run.Money(), 1'000 - 100 - 150 - 200);
+    EXPECT_FALSE(army.m_button.Get()->Interactable());
+    EXPECT_TRUE(ZVCore::Zorvel::GetBool(UpgradeButton::PURCHASED_KEY, false, "Upgrade.ArmySize"));
+    weapon.OnPress();
+    EXPECT_EQ(UpgradeManager::GetLevel("Upgrade.Weapon"), 0);
+    EXPECT_EQ(run.Money(), 550);
+}
+
+TEST(UpgradeButtonTest, AfterEnoughUnaffordableStartsTheNextLevelIsOfferedForAWatchedVideo) {
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "show fails");
+        eng::KeyValueStore store;
+        GameplayKitRun run(store, nullptr);
+        run.StartAds();
+        auto settings = Curves(false, false, 500, 1.0f, 1.0f, 1.0f);
+        settings->cost->numberOfUpgradesUnaffordableBeforeFreeOffer = 2;
+        settings->cost->videoRewardAdLocation = "upgrade_free";
+        UpgradeManager::Register("Upgrade.Weapon", settings, 0);
+        UpgradeButton& first = MakeButton("Upgrade.Weapon");
+        run.RunFor(0.1);
+        EXPECT_EQ(first.GetCostType(), UpgradeButton::CostType::MONEY);
+        eng::Destroy(&first.Owner());
+        UpgradeButton& second = MakeButton("Upgrade.Weapon");
+        run.RunFor(0.1);
+        ASSERT_EQ(second.GetCostType(), UpgradeButton::CostType::VIDEO);
+        EXPECT_TRUE(second.m_button.Get()->Interactable());
+        if (!watched) GameplayKitRun::ScriptRewarded([](auto& s) { s.showFails = true; });
+        second.OnPress();
+        run.RunFor(3.0);
+        EXPECT_EQ(UpgradeManager::GetLevel("Upgrade.Weapon"), watched ? 1 : 0);
+        EXPECT_EQ(second.GetCostType(),
+                  watched ? UpgradeButton::CostType::MONEY : UpgradeButton::CostType::VIDEO);
+        EXPECT_EQ(run.Money(), 0);
+    }
 }
 
 } // namespace

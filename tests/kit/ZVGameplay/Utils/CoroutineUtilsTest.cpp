@@ -79,6 +79,13 @@ TEST_F(CoroutineUtilsTest, RotateAtTwoTurnsPerSecondLandsOnTheTargetAfterHalfASe
     EXPECT_NEAR(std::abs(glm::dot(target.GetTransform().Rotation(), expected)), 1.0f, 1e-5f);
 }
 
+TEST_F(CoroutineUtilsTest, RotateWithoutSpeedFinishesAtOnceInsteadOfNever) {
+    int calls = 0;
+    host.StartRoutine(CoroutineUtils::Rotate(&target, {0, 0, 30}, 0.0f, {}, [&] { ++calls; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(target.GetTransform().EulerAngles().z, 30.0f, 1e-3f);
+}
+
 TEST_F(CoroutineUtilsTest, RotateOverTimeWithNoDurationLeavesTheTargetRotation) {
     int calls = 0;
     host.StartRoutine(CoroutineUtils::RotateOverTime(

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(RankingTest, EqualPointsRankTheLocalPlayerFirstElseTheLaterName) {
     int events = 0;
-    Ranking::RankingChanged = [&] { ++events; };
+    const eng::EventToken token = Ranking::RankingChanged.Subscribe([&] { ++events; });
     Player("a1", 10);
     RankedPlayer& b2 = Player("b2", 10);
     Player("c3", 5);
@@ -92,6 +93,7 @@ TEST_F(RankingTest, EqualPointsRankTheLocalPlayerFirstElseTheLaterName) {
     EXPECT_EQ(events, 2);
     engine.RunFrame(0.1);
     EXPECT_EQ(events, 2);
+    Ranking::RankingChanged.Unsubscribe(token);
 }
 
 TEST_F(RankingTest, ADestroyedPlayerLeavesTheRanking) {
@@ -101,6 +103,11 @@ TEST_F(RankingTest, ADestroyedPlayerLeavesTheRanking) {
     eng::Destroy(&gone.Owner());
     engine.RunFrame(0.1);
     EXPECT_EQ(Order(), std::vector<std::string>{"stays"});
+    // Points saturate rather than wrap a leader to the bottom.
+    RankedPlayer& stays = *Ranking::RankedPlayers().front();
+    stays.SetPoints(std::numeric_limits<int>::max() - 1);
+    stays.AddPoints(10);
+    EXPECT_EQ(stays.Points(), std::numeric_limits<int>::max());
     Ranking::Clear();
     EXPECT_TRUE(Ranking::RankedPlayers().empty());
 }
@@ -161,6 +168,8 @@ TEST_F(UtilsTest, MathHelperValues) {
     EXPECT_EQ(MathHelper::LongPower(3, 0), 1);
     EXPECT_EQ(MathHelper::LongPower(2, 62), std::int64_t{1} << 62);
     EXPECT_EQ(MathHelper::LongPower(2, 64), 0); // wraps
+    EXPECT_EQ(MathHelper::LongPower(3, 5), 243);
+    EXPECT_EQ(MathHelper::LongPower(-1, ~std::uint64_t{0}), -1); // a huge power without a huge loop
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({0, 0}, {1, 1}), 45.0f);
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({0, 0}, {-1, -1}), -135.0f);
     EXPECT_FLOAT_EQ(MathHelper::AngleBetween({2, 2}, {2, 2}), 0.0f);

@@ -1,0 +1,58 @@
+// What the cross-promotion tests share: a scratch data folder, an engine on virtual time, save data in
+// the core facade, and frames until a condition holds (with a millisecond of real time per frame for the
+// loopback sockets).
+#pragma once
+
+#include "engine/core/Engine.hpp"
+#include "engine/storage/Folders.hpp"
+#include "engine/storage/Preferences.hpp"
+#include "kit/ZVCore/SaveData/SaveDataManager.hpp"
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Web/WebResourcesManager.hpp"
+#include "tests/support/CleanStatics.hpp"
+#include "tests/support/ScratchDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace ZVXPromo::test {
+
+class XPromoTest : public ::testing::Test {
+protected:
+    // The core facade with save data and, when given, the web-resource cache.
+    void StartCore(ZVCore::WebResourcesManager* web = nullptr) {
+        ASSERT_FALSE(m_scratch.Path().empty());
+        eng::Folders::SetDataDir(m_scratch.Path());
+        m_engine = std::make_unique<eng::Engine>(eng::EngineOptions{});
+        ASSERT_TRUE(m_saveData.Initialise(nullptr));
+        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, web, nullptr, nullptr);
+    }
+    void StopCore() {
+        m_engine.reset();
+        eng::Preferences::Reset();
+        eng::Folders::Reset();
+    }
+
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > cap) return false;
+            m_engine->RunFrame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    eng::test::CleanStatics m_clean;
+    eng::test::ScratchDir m_scratch{"zv-xpromo"};
+    std::unique_ptr<eng::Engine> m_engine;
+    ZVCore::SaveDataManager m_saveData;
+};
+
+} // namespace ZVXPromo::test
