@@ -51,7 +51,9 @@ eng::SolverSettings BattleSolverSettings() {
 
 eng::RagdollSavings BattleRagdollSavings() {
     eng::RagdollSavings settings;
-    settings.pinnedIgnorePinned = true;
+    // Standing ragdolls passing through each other made the frame cheaper but leaned the outcome of equal
+    // armies to one side over 40 seeds (docs/PERFORMANCE.md), so they keep touching.
+    settings.pinnedIgnorePinned = false;
     settings.corpsesIgnoreCorpses = true;
     settings.settle = true;
     return settings;

@@ -32,7 +32,7 @@ struct BattleChunkObjects {
 
 // The battle world's solver: fewer passes than the default, friction directions kept between steps.
 [[nodiscard]] eng::SolverSettings BattleSolverSettings();
-// Ragdolls held by their pins ignore each other, corpses ignore each other and settle once at rest.
+// Corpses ignore each other and settle once at rest.
 [[nodiscard]] eng::RagdollSavings BattleRagdollSavings();
 // Solver settings and layer matrix of the battle world (the current engine's): the battle's solver, and
 // dead ragdoll parts out of the living ragdolls' way.

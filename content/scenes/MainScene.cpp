@@ -19,6 +19,7 @@
 #include "game/Gameplay/InterstitialManager.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/WeaponManager.hpp"
+#include "game/Misc/WorldPainter.hpp"
 #include "game/Server/LevelDataFile.hpp"
 #include "game/UI/Screen.hpp"
 #include "kit/ZVCore/UI/ZorvelCanvas.hpp"
@@ -40,6 +41,7 @@ void BuildMainScene() {
     eng::Object& gameObject = eng::Object::Create("GameManager");
     GameManager& game = gameObject.AddComponent<GameManager>();
     game.m_canvas = canvas;
+    gameObject.AddComponent<WorldPainter>();
     (void)UI::ScreenManager::Instance();
     (void)InterstitialManager::Instance();
 

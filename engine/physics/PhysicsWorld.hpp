@@ -52,7 +52,7 @@ struct RagdollSavings {
     float restSeconds = 0.5f;
     float restSpeed = 0.2f;   // metres per second, mass-weighted over the bodies
     float restSpin = 1.5f;    // radians per second, mass-weighted over the bodies
-    float wakeImpulse = 5.0f; // newton-seconds in one step
+    float wakeImpulse = 1.0f; // newton-seconds in one step
 };
 
 struct PhysicsStats {

@@ -1,0 +1,190 @@
+// The real game scene played through its screens with scripted pointer presses on the virtual clock: every
+// press lands on a button's on-screen rectangle. Writes a PNG of each screen to the test output folder
+// (DRAVOLK_TEST_OUTPUT_DIR, else "test-output" under the working folder) when a GL context can be made.
+#include "tests/game/Flow/GameRun.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/host/detail/FrameDrawing.hpp"
+#include "engine/render/Image.hpp"
+#include "engine/render/Offscreen.hpp"
+#include "engine/ui/Input.hpp"
+#include "engine/ui/UIRect.hpp"
+#include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Misc/WorldPainter.hpp"
+#include "kit/ZVCore/UI/PopUpBase.hpp"
+#include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVGameCore/BaseBank.hpp"
+#include "tests/support/ScratchDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using game::test::GameRun;
+
+std::int64_t Coins() {
+    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
+    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
+    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
+    return wallet ? wallet->FetchCurrentMoney("") : -1;
+}
+
+// The named object under the current screen when it is active and shown.
+eng::Object* OnScreen(const std::string& name) {
+    UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
+    UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
+    if (!screen) return nullptr;
+    for (eng::UIRect* rect : screen->Owner().GetComponentsInChildren<eng::UIRect>(false))
+        if (rect->Owner().Name() == name) return &rect->Owner();
+    return nullptr;
+}
+
+class PlayThroughUITest : public ::testing::Test {
+protected:
+    // A phone's portrait screen, small enough for a hidden window on any desktop.
+    static constexpr int WIDTH = 720;
+    static constexpr int HEIGHT = 1280;
+
+    void SetUp() override {
+        const char* dir = std::getenv("DRAVOLK_TEST_OUTPUT_DIR");
+        output = dir && *dir ? dir : "test-output";
+        std::filesystem::create_directories(output);
+    }
+
+    // Draws the frames of `run` offscreen from now on; false (logged) without a GL context.
+    bool StartDrawing(GameRun& run) {
+        eng::DeviceProfile profile = eng::Device::Profile();
+        profile.screenWidth = WIDTH;
+        profile.screenHeight = HEIGHT;
+        profile.safeArea = {0.0f, 0.0f, static_cast<float>(WIDTH), static_cast<float>(HEIGHT)};
+        eng::Device::SetProfile(profile);
+        target = eng::OpenOffscreenRenderer(WIDTH, HEIGHT, "Dravolk (test)");
+        if (!target.renderer) {
+            eng::Log(eng::LogLevel::Warning, "test", "no screenshots: " + target.error);
+            return false;
+        }
+        // The frame's size, not the hidden window's: a window may be clamped to the desktop.
+        drawing = std::make_unique<eng::detail::FrameDrawing>(run.engine, *target.renderer, [] {
+            return glm::ivec2{WIDTH, HEIGHT};
+        });
+        return true;
+    }
+    void StopDrawing() {
+        drawing.reset();
+        target = {};
+    }
+
+    // Frames are drawn for the shots only: drawing every frame of the battles would take minutes.
+    void Snapshot(GameRun& run, const std::string& name) {
+        if (drawing) drawing->SetEnabled(true);
+        run.RunUntil([] { return false; }, 0.05);
+        if (!drawing) return;
+        drawing->SetEnabled(false);
+        const std::string path = output + "/" + name + ".png";
+        EXPECT_TRUE(eng::SavePng(target.renderer->ReadPixels(), path)) << path;
+    }
+
+    // A press and release in the middle of the named button's rectangle on the screen.
+    static bool Press(GameRun& run, const std::string& name) {
+        eng::Object* button = OnScreen(name);
+        if (!button || !button->ActiveInHierarchy()) return false;
+        const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
+        const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+        eng::Input::Get().InjectPointerDown(0, centre);
+        run.engine.RunFrame(GameRun::DT);
+        eng::Input::Get().InjectPointerUp(0, centre);
+        run.engine.RunFrame(GameRun::DT);
+        return true;
+    }
+
+    std::string output;
+    eng::OffscreenRenderer target;
+    std::unique_ptr<eng::detail::FrameDrawing> drawing;
+    eng::test::ScratchDir folder{"dravolk-ui"};
+};
+
+TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
+    std::int64_t coinsBefore = 0;
+    std::int64_t paid = 0;
+    {
+        GameRun run(folder.Path(), nullptr);
+        run.WaitForNetwork(false);
+        StartDrawing(run);
+        ASSERT_TRUE(run.RunUntil([] {
+            return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+        }));
+        coinsBefore = Coins();
+        ASSERT_GE(coinsBefore, 0);
+        bool shotBattle = false;
+        bool shotComplete = false;
+        for (int fight = 0; fight < 10 && GameProgressManager::CurrentLevel() == 0; ++fight) {
+            ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+            if (fight == 0) Snapshot(run, "start");
+            // A second press while the first starts the battle does nothing more.
+            ASSERT_TRUE(Press(run, "StartButton")) << "fight " << fight;
+            Press(run, "StartButton");
+            ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 5.0));
+            if (!shotBattle) {
+                run.RunUntil([] { return false; }, 6.0);
+                Snapshot(run, "battle");
+                // The world is drawn under the screens: the soldiers, the ground and the castle.
+                if (drawing) {
+                    const WorldPainter* painter = eng::Object::FindFirstOfType<WorldPainter>();
+                    ASSERT_TRUE(painter);
+                    EXPECT_GT(painter->LastDrawn(), 50);
+                }
+                shotBattle = true;
+            }
+            ASSERT_TRUE(
+                run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+            LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
+            const std::int64_t earnt = over->MoneyEarnt();
+            ASSERT_TRUE(run.RunUntil(
+                [] {
+                    eng::Object* collect = OnScreen("CollectButton");
+                    return collect && collect->ActiveInHierarchy();
+                },
+                30.0));
+            if (!shotComplete && over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
+                Snapshot(run, "level-complete");
+                shotComplete = true;
+            }
+            const std::int64_t before = Coins();
+            ASSERT_TRUE(Press(run, "CollectButton"));
+            // A second press pays nothing more.
+            Press(run, "CollectButton");
+            run.RunUntil([] { return false; }, 0.2);
+            EXPECT_EQ(Coins(), before + earnt) << "fight " << fight;
+            paid += earnt;
+        }
+        EXPECT_TRUE(shotComplete);
+        ASSERT_TRUE(run.RunUntil(
+            [] { return GameRun::Current<StartScreen>() && GameRun::Level()->LevelsBuilt() == 2; }));
+        EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
+        EXPECT_EQ(Coins(), coinsBefore + paid);
+        EXPECT_GT(paid, 0);
+        if (eng::Templates::Get("Prefabs/Popups/PopUpSettings")) {
+            ZVCore::PopUpBase::ShowPopup<ZVCore::PopUpBase>("Prefabs/Popups/PopUpSettings", nullptr);
+            Snapshot(run, "settings-popup");
+        }
+        StopDrawing();
+    }
+    // The next run starts at the second level with the coins kept.
+    GameRun again(folder.Path(), nullptr);
+    again.WaitForNetwork(false);
+    ASSERT_TRUE(again.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+    EXPECT_EQ(GameProgressManager::CurrentLevel(), 1);
+    EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
+    EXPECT_EQ(Coins(), coinsBefore + paid);
+}
+
+} // namespace
