@@ -8,8 +8,10 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/UI/GameScreens.hpp"
+#include "game/UI/HUD.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
+#include "kit/ZVUserInterface/PopUpSettings.hpp"
 
 #include <functional>
 #include <string>
@@ -87,7 +89,69 @@ eng::Object& BuildStartScreen() {
               GREEN, {620.0f, 180.0f});
     eng::Object& ambient = Band(*root, "AmbientContainer", 0.0f, 0.08f);
     screen.m_ambientContainer = &ambient;
+
+    // The formation button with its first-time tip above it, and the settings button in the corner.
+    eng::Object& formationObject = eng::Object::Create("FormationButton", root);
+    auto& formation = formationObject.AddComponent<FormationButton>();
+    eng::Object& visuals =
+        AddButton(formationObject, "FormationVisuals", nullptr, 0.15f,
+                  Call(formation, &FormationButton::OnPressed), GOLD, {420.0f, 120.0f}, 0.5f);
+    formation.m_visuals = &visuals;
+    formation.m_formationNameText = visuals.GetComponentInChildren<eng::UIText>();
+    eng::Object& badge = eng::Object::Create("NewIcon", &visuals);
+    eng::UIRect& badgeRect = eng::UIRect::Of(badge);
+    badgeRect.SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+    badgeRect.SetSizeDelta({44.0f, 44.0f});
+    badge.AddComponent<eng::UIImage>().SetColour({0.9f, 0.2f, 0.2f, 1.0f});
+    formation.m_newIcon = &badge;
+    eng::UIRect::Of(formationObject).Stretch();
+
+    eng::Object& tipObject = eng::Object::Create("FormationFTUE", root);
+    eng::UIRect::Of(tipObject).Stretch();
+    auto& tip = tipObject.AddComponent<FormationFTUE>();
+    eng::Object& tipButton = AddButton(tipObject, "FormationTip", "Formation.FTUE", 0.22f,
+                                       Call(tip, &FormationFTUE::OnPress), WHITE, {900.0f, 110.0f});
+    tipButton.GetComponentInChildren<eng::UIText>()->SetFontSize(44.0f);
+    tip.m_visuals = &tipButton;
+    tipButton.SetActive(false);
+
+    eng::Object& settingsObject = eng::Object::Create("Settings", root);
+    eng::UIRect::Of(settingsObject).Stretch();
+    auto& settings = settingsObject.AddComponent<ZVUserInterface::SettingsButton>();
+    AddButton(settingsObject, "SettingsButton", "HomeMenu.Settings", 0.95f,
+              Call(settings, &ZVUserInterface::SettingsButton::OnPress), WHITE, {300.0f, 100.0f}, 0.82f)
+        .GetComponentInChildren<eng::UIText>()
+        ->SetFontSize(48.0f);
     return *root;
+}
+
+// One stage pip, placed after the pips already there: grey until it is the active (white) or a
+// complete (gold) stage.
+PipUI& BuildPip(eng::Object& parent) {
+    constexpr float PITCH = 80.0f;
+    eng::Object& pipObject = eng::Object::Create("Pip", &parent);
+    eng::UIRect& rect = eng::UIRect::Of(pipObject);
+    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.SetSizeDelta({56.0f, 56.0f});
+    // The row stays centred as pips are added.
+    const int count = parent.ChildCount();
+    for (int i = 0; i < count; ++i)
+        eng::UIRect::Of(*parent.GetChild(i))
+            .SetAnchoredPosition(
+                {(static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f) * PITCH, 0.0f});
+    pipObject.AddComponent<eng::UIImage>().SetColour({0.35f, 0.35f, 0.4f, 0.9f});
+    auto& pip = pipObject.AddComponent<PipUI>();
+    const auto part = [&pipObject](const char* name, eng::Colour colour) -> eng::Object* {
+        eng::Object& object = eng::Object::Create(name, &pipObject);
+        eng::UIRect::Of(object).Stretch();
+        object.AddComponent<eng::UIImage>().SetColour(colour);
+        object.SetActive(false);
+        return &object;
+    };
+    pip.m_completePip = part("Complete", GOLD);
+    pip.m_activePip = part("Active", WHITE);
+    pip.m_incompletePip = part("Incomplete", {0.35f, 0.35f, 0.4f, 0.9f});
+    return pip;
 }
 
 eng::Object& BuildGameScreen() {
@@ -96,6 +160,29 @@ eng::Object& BuildGameScreen() {
     eng::Object& title = Band(*root, "LevelNumberText", 0.90f, 0.96f);
     screen.m_levelNumberText = &AddText(title, "", 64.0f);
     screen.m_objectsToHide.emplace_back(&title);
+
+    // Stage pips under the title.
+    eng::Object& pipsObject = Band(*root, "StagePips", 0.86f, 0.89f);
+    auto& pips = pipsObject.AddComponent<PipUIManager>();
+    pips.m_pipUiPrefab = &BuildPip;
+
+    // The two team counters, blue left and red right.
+    eng::Object& counterObject = Band(*root, "TeamCounter", 0.80f, 0.85f);
+    auto& counter = counterObject.AddComponent<TeamCounter>();
+    eng::Object& active = Band(counterObject, "Counters", 0.0f, 1.0f);
+    counter.m_activeObject = &active;
+    for (int team = 0; team < 2; ++team) {
+        eng::Object& box = eng::Object::Create(team == 0 ? "Blue" : "Red", &active);
+        eng::UIRect& rect = eng::UIRect::Of(box);
+        const float x = team == 0 ? 0.25f : 0.75f;
+        rect.SetAnchors({x, 0.5f}, {x, 0.5f});
+        rect.SetSizeDelta({200.0f, 90.0f});
+        box.AddComponent<eng::UIImage>().SetColour(team == 0 ? eng::Colour{0.2f, 0.4f, 0.95f, 1.0f}
+                                                             : eng::Colour{0.9f, 0.2f, 0.2f, 1.0f});
+        eng::Object& label = eng::Object::Create("Count", &box);
+        eng::UIRect::Of(label).Stretch();
+        (team == 0 ? counter.m_blueTeamCounter : counter.m_redTeamCounter) = &AddText(label, "0", 60.0f);
+    }
     // A ring where the player touched.
     eng::Object& touch = eng::Object::Create("TouchEffect", root);
     eng::UIRect::Of(touch).SetSizeDelta({90.0f, 90.0f});

@@ -8,7 +8,6 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Offscreen.hpp"
-#include "game/Flocking/King.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,17 +26,10 @@ constexpr double FRAME = 1.0 / 60.0;
 constexpr float MET_DISTANCE = 1.2f;
 // Fighting shown after they meet (simulated seconds).
 constexpr double FIGHT_SECONDS = 3.0;
-// Static colliders wider than this are the ground; it is drawn as one plane.
+// Static colliders wider than this are the ground the view looks across.
 constexpr float GROUND_SIZE = 40.0f;
 
 const eng::Colour SKY{0.62f, 0.74f, 0.86f, 1.0f};
-const eng::Colour GRASS{0.42f, 0.55f, 0.30f, 1.0f};
-const eng::Colour STONE{0.55f, 0.52f, 0.48f, 1.0f};
-const eng::Colour METAL{0.70f, 0.70f, 0.74f, 1.0f};
-const eng::Colour WOOD{0.45f, 0.30f, 0.16f, 1.0f};
-// Trigger capsules thinner than this are missiles (arrows) and drawn; other triggers are sensing volumes.
-constexpr float MISSILE_RADIUS = 0.1f;
-const eng::Colour TEAM[2] = {{0.20f, 0.42f, 0.90f, 1.0f}, {0.88f, 0.22f, 0.18f, 1.0f}};
 
 struct Hips {
     glm::vec3 position;
@@ -68,50 +60,6 @@ float FrontGap(const std::vector<Hips>& hips) {
         }
     }
     return std::sqrt(best);
-}
-
-// Unit mesh sizes: capsule and cylinder diameter 1, height 2 along Y; sphere and box 1.
-void DrawCollider(eng::Renderer& renderer, const eng::Collider& collider, const eng::Material& material) {
-    const glm::mat4 toWorld =
-        collider.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), collider.Centre());
-    switch (collider.Shape()) {
-    case eng::ColliderShape::Box: {
-        const auto& box = static_cast<const eng::BoxCollider&>(collider);
-        renderer.DrawMesh(eng::PrimitiveMesh::Box, glm::scale(toWorld, box.Size()), material);
-        return;
-    }
-    case eng::ColliderShape::Sphere: {
-        const auto& sphere = static_cast<const eng::SphereCollider&>(collider);
-        renderer.DrawMesh(eng::PrimitiveMesh::Sphere, glm::scale(toWorld, glm::vec3(2.0f * sphere.Radius())),
-                          material);
-        return;
-    }
-    case eng::ColliderShape::Capsule:
-        break;
-    }
-    const auto& capsule = static_cast<const eng::CapsuleCollider&>(collider);
-    // Turn the capsule's axis onto the mesh's Y, then a cylinder with a ball at each end, so the caps stay
-    // round whatever the length.
-    glm::mat4 along(1.0f);
-    if (capsule.Axis() == 0) along = glm::rotate(along, glm::half_pi<float>(), glm::vec3(0, 0, 1));
-    if (capsule.Axis() == 2) along = glm::rotate(along, glm::half_pi<float>(), glm::vec3(1, 0, 0));
-    const glm::mat4 frame = toWorld * along;
-    const float radius = capsule.Radius();
-    const float half = std::max(0.0f, 0.5f * capsule.Height() - radius);
-    renderer.DrawMesh(eng::PrimitiveMesh::Cylinder,
-                      glm::scale(frame, glm::vec3(2.0f * radius, std::max(half, 1e-3f), 2.0f * radius)),
-                      material);
-    for (const float end : {-half, half}) {
-        renderer.DrawMesh(
-            eng::PrimitiveMesh::Sphere,
-            glm::scale(glm::translate(frame, glm::vec3(0.0f, end, 0.0f)), glm::vec3(2.0f * radius)),
-            material);
-    }
-}
-
-eng::Colour Darker(const eng::Colour& colour) {
-    const glm::vec3 grey(0.35f);
-    return {glm::mix(glm::vec3(colour), grey, 0.55f) * 0.8f, 1.0f};
 }
 
 } // namespace
@@ -192,63 +140,10 @@ std::string WriteScenePicture(const std::string& path, const PictureOptions& opt
 
     renderer.BeginFrame(options.width, options.height, SKY);
     const float aspect = static_cast<float>(options.width) / static_cast<float>(std::max(1, options.height));
-    const glm::vec3 focus = options.camera ? options.camera->focus : look;
-    if (options.camera) {
-        renderer.SetCamera(options.camera->view, options.camera->projection);
-    } else {
-        renderer.SetCamera(glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
-                           glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f));
-    }
-    eng::DirectionalLight light;
-    light.direction = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
-    light.shadows = eng::ShadowMode::Hard;
-    light.shadowCentre = focus;
-    light.shadowRadius = 30.0f;
-    light.shadowStrength = 0.55f;
-    renderer.SetLight(light);
-
-    renderer.DrawMesh(eng::PrimitiveMesh::Plane,
-                      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(focus.x, ground, focus.z)),
-                                 glm::vec3(400.0f, 1.0f, 400.0f)),
-                      {GRASS});
-    for (const Hips& h : hips)
-        renderer.DrawBlobShadow({h.position.x, ground + 0.01f, h.position.z}, h.dead ? 0.6f : 0.45f,
-                                h.dead ? 0.3f : 0.45f);
-
-    for (eng::Collider* collider : eng::Object::FindAllOfType<eng::Collider>()) {
-        const eng::Object& owner = collider->Owner();
-        if (collider->IsTrigger()) {
-            const auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(collider);
-            if (!capsule || capsule->Radius() >= MISSILE_RADIUS) continue;
-            DrawCollider(renderer, *collider, {WOOD});
-            continue;
-        }
-        // The king's own moving body stands where he started; his ragdoll shows him.
-        if (owner.GetComponent<King>()) continue;
-        eng::Material material{STONE};
-        if (const std::optional<SoldierLook> soldier = GameRun::LookOf(owner)) {
-            // The ragdoll shows the soldier; a body of its own outside the ragdoll (the capsule that moves
-            // the soldier) is left out, and what the soldier holds is a weapon.
-            if (soldier->mover) continue;
-            const eng::Puppet* puppet = owner.GetComponentInParent<eng::Puppet>();
-            if (puppet && !owner.GetComponent<eng::RigidBody>()) {
-                material.colour = METAL;
-            } else {
-                const bool dead = soldier->dead || (puppet && puppet->IsDead());
-                const eng::Colour colour = TEAM[soldier->team == 1 ? 1 : 0];
-                material.colour = dead ? Darker(colour) : colour;
-            }
-        } else if (collider->AttachedBody()) {
-            material.colour = METAL;
-        } else {
-            const glm::vec3 scale = collider->GetTransform().LossyScale();
-            if (collider->Shape() == eng::ColliderShape::Box) {
-                const glm::vec3 size = static_cast<const eng::BoxCollider*>(collider)->Size() * scale;
-                if (size.x >= GROUND_SIZE && size.z >= GROUND_SIZE) continue;
-            }
-        }
-        DrawCollider(renderer, *collider, material);
-    }
+    const WorldView view = options.camera.value_or(
+        WorldView{glm::lookAt(eye, look, glm::vec3(0, 1, 0)),
+                  glm::perspective(glm::radians(FIELD_OF_VIEW), aspect, 0.3f, 400.0f), look});
+    (void)DrawWorld(renderer, view);
     renderer.EndFrame();
 
     const eng::Image image = renderer.ReadPixels();

@@ -1,11 +1,10 @@
-// A picture of a running battle: every solid collider of the scene drawn as a shaded capsule, box or sphere
-// (soldiers in their team's colour, the fallen darker), the ground, blob shadows under every ragdoll, seen
-// from above and behind the friendly army looking at the clash. Renders through the offscreen renderer
-// (no display needed) and writes a PNG. Needs eng_render and a live battle.
+// A picture of a running battle, drawn by the game's own world drawing (soldiers in their team's colour,
+// the fallen darker, the ground, blob shadows), seen from above and behind the friendly army looking at
+// the clash. Renders through the offscreen renderer (no display needed) and writes a PNG. Needs eng_render
+// and a live battle.
 #pragma once
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
+#include "game/Misc/WorldPainter.hpp"
 
 #include <optional>
 #include <string>
@@ -15,11 +14,7 @@ namespace bench {
 class GameRun;
 
 // A camera of the game's own to draw from instead of the snapshot's view over the clash.
-struct PictureCamera {
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-    glm::vec3 focus{0.0f}; // where shadows and the ground are centred
-};
+using PictureCamera = WorldView;
 
 struct PictureOptions {
     int width = 1280;

@@ -8,8 +8,9 @@
 namespace eng::detail {
 
 namespace {
-const Colour CLEAR{0.08f, 0.09f, 0.11f, 1.0f};
-}
+// The sky behind the world.
+const Colour CLEAR{0.62f, 0.74f, 0.86f, 1.0f};
+} // namespace
 
 FrameDrawing::FrameDrawing(Engine& engine, Renderer& renderer, SizeSource size)
     : m_engine(&engine), m_renderer(&renderer), m_size(std::move(size)) {
