@@ -202,6 +202,21 @@ void WebView::PressDoneButton() {
     if (!onShouldClose || onShouldClose()) Close();
 }
 
+void WebView::SendPageMessage(std::string scheme, std::string path) {
+    if (!m_open) return;
+    m_calls.Add("SendPageMessage", {scheme, path});
+    const WebViewMessage message{scheme, path, scheme + "://" + path};
+    Later("web view message", 0.0, [message](WebView& view) {
+        if (view.onMessageReceived) view.onMessageReceived(message);
+    });
+}
+
+bool WebView::RequestFromPage(const std::string& url) {
+    if (!m_open) return false;
+    m_calls.Add("RequestFromPage", {url});
+    return !onResourceRequest || onResourceRequest(url);
+}
+
 bool WebView::PressControl(std::string_view path) {
     if (!m_open || std::find(m_controls.begin(), m_controls.end(), path) == m_controls.end()) return false;
     m_calls.Add("PressControl", {std::string(path)});

@@ -85,6 +85,8 @@ public:
     std::function<void(int errorCode, const std::string& message)> onPageErrorReceived;
     std::function<void(const WebViewMessage&)> onMessageReceived;
     ShouldCloseHandler onShouldClose;
+    // Asked for every file or address the page itself asks for; false refuses it. Unset allows all.
+    std::function<bool(const std::string& url)> onResourceRequest;
     std::function<void()> onClosed;
 
     // ---- what a test does as the player ----
@@ -92,6 +94,10 @@ public:
     void PressDoneButton();
     // Presses an injected control; false when the page has none with that path.
     bool PressControl(std::string_view path);
+    // The page sends a message of any scheme ("webview", "mraid", or another), as its script would.
+    void SendPageMessage(std::string scheme, std::string path);
+    // The page asks for a file or address; answers whether the view let it load.
+    bool RequestFromPage(const std::string& url);
 
     [[nodiscard]] bool IsOpen() const noexcept { return m_open; }
     [[nodiscard]] bool IsShown() const noexcept { return m_shown; }

@@ -202,6 +202,10 @@ std::optional<std::string> Umbrella::CoreAccess::GetCachedResource(std::string_v
     return m_webResourcesManager ? m_webResourcesManager->GetCachedResource(url) : std::nullopt;
 }
 
+void Umbrella::CoreAccess::RemoveCachedResource(std::string_view url) {
+    if (m_webResourcesManager) m_webResourcesManager->RemoveUrlFromCachedList(url);
+}
+
 bool Umbrella::CoreAccess::IsResourceCached(std::string_view url) const {
     return m_webResourcesManager && m_webResourcesManager->IsResourceCached(url, false);
 }

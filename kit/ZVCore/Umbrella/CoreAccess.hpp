@@ -111,6 +111,8 @@ public:
     void CacheResource(std::string_view url, std::string_view resourceId,
                        WebResourcesManager::IDelegate* del);
     [[nodiscard]] std::optional<std::string> GetCachedResource(std::string_view url) const;
+    // Forgets a cached resource (a damaged or refused file is fetched again next time).
+    void RemoveCachedResource(std::string_view url);
     [[nodiscard]] bool IsResourceCached(std::string_view url) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "kit/ZVXPromo/UI/XPromoStateMachine.hpp"
 
+#include "kit/ZVXPromo/UI/XPromoHTMLState.hpp"
+
 #include "engine/core/Log.hpp"
 #include "engine/device/OpenUrl.hpp"
 #include "kit/ZVAnalytics/Analytics/Schemas/AdSchemas.hpp"
@@ -170,12 +172,15 @@ void DisplayDriverManager::InitializeCrossPromo(XPromoAdPtr ad, FailedCallback x
             if (m_XPromofailed) m_XPromofailed(m_serverOvbject);
             continue;
         }
-        m_stateList.push_back(std::make_shared<XPromoState>(
-            type, stage->assetType, stage->url,
-            XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::SKIP),
-            XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::CLOSE),
-            XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::DURATION), clickUrl, campaignID,
-            creativeID));
+        const std::int32_t skip = XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::SKIP);
+        const std::int32_t close = XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::CLOSE);
+        const std::int32_t duration = XPromoCreativeExtensions::GetTimerValue(*stage, TimerType::DURATION);
+        if (type == AssetType::HTML5)
+            m_stateList.push_back(std::make_shared<XPromoHTMLState>(
+                type, stage->assetType, stage->url, skip, close, duration, clickUrl, campaignID, creativeID));
+        else
+            m_stateList.push_back(std::make_shared<XPromoState>(
+                type, stage->assetType, stage->url, skip, close, duration, clickUrl, campaignID, creativeID));
     }
 }
 

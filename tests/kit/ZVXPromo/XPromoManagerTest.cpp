@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/device/OpenUrl.hpp"
+#include "engine/sdk/SdkPump.hpp"
+#include "engine/sdk/WebView.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
@@ -17,6 +19,7 @@
 #include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 #include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
+#include "kit/ZVXPromo/UI/XPromoHTMLState.hpp"
 #include "kit/ZVXPromo/XPromoEvents.hpp"
 #include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
 #include "tests/support/CleanStatics.hpp"
@@ -208,6 +211,67 @@ TEST_F(XPromoManagerTest, ACreativeThatCannotLoadLosesItsLaneAndIsNeverShown) {
         EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{1});
         EXPECT_EQ(m_manager->GetImpressionsCount(), 0);
     }
+}
+
+TEST_F(XPromoManagerTest, APageSpeaksOnlyItsTwoSchemesAndLoadsOnlyItsOwnFile) {
+    struct Case {
+        const char* name;
+        std::function<void(eng::sdk::WebView&)> page;
+        std::vector<std::string> heard;
+        bool staysCached;
+    };
+    const Case cases[] = {
+        {"call to action then close",
+         [](eng::sdk::WebView& view) {
+             view.SendPageMessage("webview", "cta_clicked");
+             view.SendPageMessage("webview", "close_ad");
+         },
+         {"started", "clicked", "finished"},
+         true},
+        {"store link through mraid then skip",
+         [](eng::sdk::WebView& view) {
+             view.SendPageMessage("mraid", "open");
+             view.SendPageMessage("webview", "skip_ad");
+         },
+         {"started", "clicked", "finished"},
+         true},
+        {"unknown message",
+         [](eng::sdk::WebView& view) { view.SendPageMessage("webview", "steal_coins"); },
+         {"started", "finished"},
+         false},
+        {"foreign scheme",
+         [](eng::sdk::WebView& view) { view.SendPageMessage("javascript", "close_ad"); },
+         {"started", "finished"},
+         false},
+        {"file outside its own",
+         [](eng::sdk::WebView& view) { EXPECT_FALSE(view.RequestFromPage("file:///etc/passwd")); },
+         {"started", "finished"},
+         false},
+        {"never loads", [](eng::sdk::WebView&) {}, {"started", "finished"}, false},
+    };
+    m_server->Reply("GET", "/cdn/page.html", TestHttpReply::Text("<html>page</html>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_heard = {};
+        if (std::string(c.name) == "never loads")
+            eng::sdk::WebView::ScriptLoad({.latencySeconds = eng::sdk::NEVER});
+        Answer("[" + Stage("page.html", "html5") + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
+        ASSERT_TRUE(RunUntil([&] { return m_manager->IsInterstitialAdAvailable(); }));
+        m_manager->ShowInterstitialAd("unit-h", "before_results", nullptr, false, nullptr);
+        auto* state = dynamic_cast<UI::XPromoHTMLState*>(
+            m_manager->GetPlayingDriver(XPromoAdType::INTERSTITIAL)->StateMachine()->CurrentState());
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(state->View(), nullptr);
+        const std::shared_ptr<eng::sdk::WebView> view = state->View();
+        c.page(*view);
+        m_engine->RunFor(UI::XPromoHTMLState::LOAD_LIMIT_SECONDS + 1.0, 0.5);
+        EXPECT_EQ(m_heard.events, c.heard);
+        EXPECT_FALSE(view->IsOpen());
+        EXPECT_EQ(ZVCore::Umbrella::Core()->IsResourceCached("page.html"), c.staysCached);
+        eng::sdk::WebView::Reset();
+    }
+    EXPECT_EQ(eng::OpenedUrls(),
+              (std::vector<std::string>{"https://store.example/app", "https://store.example/app"}));
 }
 
 TEST_F(XPromoManagerTest, RefusalsAnswerOnceWithTheirCodes) {
