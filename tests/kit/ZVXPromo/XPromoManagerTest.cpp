@@ -75,8 +75,11 @@ protected:
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&m_settings);
 
         XPromoEvents::OnInterstitialAdStartedEvent.Subscribe([this](const XPromoAdInfo&) { Say("started"); });
-        XPromoEvents::OnInterstitialAdFinishedEvent.Subscribe(
-            [this](const XPromoAdInfo&) { Say("finished"); });
+        XPromoEvents::OnInterstitialAdFinishedEvent.Subscribe([this](const XPromoAdInfo&) {
+            Say("finished");
+            // Read at once: the next selection caches the creative again.
+            m_cachedAtFinish = ZVCore::Umbrella::Core()->IsResourceCached(m_watchedFile);
+        });
         XPromoEvents::OnInterstitialAdClickedEvent.Subscribe([this](const XPromoAdInfo&) { Say("clicked"); });
         XPromoEvents::OnInterstitialAdShowFailedEvent.Subscribe(
             [this](const std::string& message) { Say("failed: " + message); });
@@ -139,6 +142,8 @@ protected:
     ZVGameSettings::GameSettingsManager m_settings;
     std::unique_ptr<XPromoManager> m_manager;
     Heard m_heard;
+    std::string m_watchedFile;
+    bool m_cachedAtFinish = false;
 };
 
 TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClose) {
@@ -282,6 +287,7 @@ TEST_F(XPromoManagerTest, APageSpeaksOnlyItsTwoSchemesAndLoadsOnlyItsOwnFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_heard = {};
+        m_watchedFile = "page.html";
         if (std::string(c.name) == "never loads")
             eng::sdk::WebView::ScriptLoad({.latencySeconds = eng::sdk::NEVER});
         Answer("[" + Stage("page.html", "html5") + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
@@ -296,7 +302,7 @@ TEST_F(XPromoManagerTest, APageSpeaksOnlyItsTwoSchemesAndLoadsOnlyItsOwnFile) {
         m_engine->RunFor(UI::XPromoHTMLState::LOAD_LIMIT_SECONDS + 1.0, 0.5);
         EXPECT_EQ(m_heard.events, c.heard);
         EXPECT_FALSE(view->IsOpen());
-        EXPECT_EQ(ZVCore::Umbrella::Core()->IsResourceCached("page.html"), c.staysCached);
+        EXPECT_EQ(m_cachedAtFinish, c.staysCached);
         eng::sdk::WebView::Reset();
     }
     EXPECT_EQ(eng::OpenedUrls(),
@@ -318,6 +324,7 @@ TEST_F(XPromoManagerTest, ATruncatedOrForeignFileClosesTheAdAndLeavesTheCache) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         m_heard = {};
+        m_watchedFile = c.file;
         m_server->Reply("GET", std::string("/cdn/") + c.file, TestHttpReply::Text(c.bytes));
         Answer("[" + Stage(c.file, c.type) + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
         ASSERT_TRUE(RunUntil([&] { return m_manager->IsInterstitialAdAvailable(); }));
@@ -325,7 +332,7 @@ TEST_F(XPromoManagerTest, ATruncatedOrForeignFileClosesTheAdAndLeavesTheCache) {
         m_engine->RunFrames(3, 0.1);
         EXPECT_EQ(m_heard.events, (std::vector<std::string>{"started", "finished"}));
         EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{1});
-        EXPECT_FALSE(ZVCore::Umbrella::Core()->IsResourceCached(c.file));
+        EXPECT_FALSE(m_cachedAtFinish);
     }
 }
 
