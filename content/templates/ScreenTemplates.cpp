@@ -1,5 +1,6 @@
 #include "content/templates/ScreenTemplates.hpp"
 
+#include "content/templates/PopupParts.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIButton.hpp"
@@ -7,6 +8,7 @@
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
+#include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
@@ -271,6 +273,19 @@ eng::Object& BuildLevelSelectScreen() {
     return *root;
 }
 
+eng::Object& BuildFormationUnlockedPopUp() {
+    eng::Object* panel = nullptr;
+    eng::Object& root = BuildPopupFrame("PopUpFormationUnlocked", panel);
+    auto& popup = root.AddComponent<PopUpFormationUnlocked>();
+    AddPopupMessage(*panel, ZVCore::Zorvel::GetLocalisedText("Formation.Heading"));
+    eng::Object& name = eng::Object::Create("FormationName", panel);
+    eng::UIRect::Of(name).SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
+    popup.m_displayName = &AddText(name, "", 64.0f, GOLD);
+    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+                   Call(popup, &PopUpFormationUnlocked::OnClaimPressed));
+    return root;
+}
+
 } // namespace
 
 void RegisterScreenTemplates() {
@@ -284,6 +299,8 @@ void RegisterScreenTemplates() {
     add(Id::LEVEL_COMPLETE, &BuildLevelCompleteScreen);
     add(Id::GAME_OVER, &BuildGameOverScreen);
     add(Id::LEVEL_SELECT, &BuildLevelSelectScreen);
+    eng::Templates::Register(PopUpFormationUnlocked::PREFAB_NAME,
+                             []() -> eng::Object& { return BuildFormationUnlockedPopUp(); });
 }
 
 } // namespace content

@@ -1,10 +1,13 @@
 #include "game/Gameplay/FormationManager.hpp"
 
+#include "game/UI/ArmyPopUps.hpp"
+
 #include "engine/core/Log.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameSettings/Game/FormationSettings.hpp"
@@ -151,9 +154,14 @@ std::string FormationManager::CheckNextUnlock() {
             formation->levelToUnlock > level)
             continue;
         const std::string id = *formation->formationClientID;
-        if (eng::Templates::Exists(FORMATION_UNLOCKED_POPUP)) {
-            eng::Templates::Instantiate(FORMATION_UNLOCKED_POPUP, GameManager::GetGameplayCanvasObject(),
-                                        false);
+        PopUpFormationUnlocked* popup =
+            eng::Templates::Exists(FORMATION_UNLOCKED_POPUP)
+                ? ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(FORMATION_UNLOCKED_POPUP, nullptr)
+                : nullptr;
+        if (popup) {
+            const FormationInformation* information = FindInformation(id);
+            popup->Config(information ? information->displayImage : std::string(), id,
+                          information ? information->localKey : std::string());
         } else {
             // Without the popup the formation is granted as its claim button would.
             UnlockFormation(id);

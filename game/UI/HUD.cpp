@@ -20,6 +20,9 @@ using ZVCore::Zorvel;
 
 namespace {
 
+// A formation without an information entry still names the button.
+constexpr const char* NAME_FALLBACK_KEY = "HomeMenu.Formation";
+
 void Show(const eng::Handle<eng::Object>& object, bool shown) {
     if (eng::Object* target = object.Get()) target->SetActive(shown);
 }
@@ -135,7 +138,8 @@ void FormationButton::Config() {
     const FormationManager::FormationInformation* info =
         formations->FindInformation(formations->GetCurrentFormationClientID());
     if (eng::UIText* name = m_formationNameText.Get())
-        name->SetText(info ? Zorvel::GetLocalisedText(info->localKey) : std::string());
+        name->SetText(
+            Zorvel::GetLocalisedText(info && !info->localKey.empty() ? info->localKey : NAME_FALLBACK_KEY));
 }
 
 void FormationButton::OnPressed() {

@@ -10,8 +10,10 @@
 #include "engine/render/Offscreen.hpp"
 #include "engine/ui/Input.hpp"
 #include "engine/ui/UIRect.hpp"
+#include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Misc/WorldPainter.hpp"
+#include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/UI/PopUpBase.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -92,8 +94,12 @@ protected:
     }
 
     // A press and release in the middle of the named button's rectangle on the screen.
-    static bool Press(GameRun& run, const std::string& name) {
-        eng::Object* button = OnScreen(name);
+    static bool Press(GameRun& run, const std::string& name) { return PressObject(run, OnScreen(name)); }
+    // The same for a button anywhere (a popup's).
+    static bool PressAnywhere(GameRun& run, const std::string& name) {
+        return PressObject(run, eng::Object::Find(name));
+    }
+    static bool PressObject(GameRun& run, eng::Object* button) {
         if (!button || !button->ActiveInHierarchy()) return false;
         const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
         const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
@@ -170,8 +176,23 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         EXPECT_EQ(Coins(), coinsBefore + paid);
         EXPECT_GT(paid, 0);
+        // The formation popup the level's end may have opened (else opened here), claimed by its button.
+        run.RunUntil([] { return false; }, 0.5);
+        if (!eng::Object::FindFirstOfType<PopUpFormationUnlocked>()) {
+            PopUpFormationUnlocked* popup = ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(
+                PopUpFormationUnlocked::PREFAB_NAME, nullptr);
+            ASSERT_TRUE(popup);
+            popup->Config("", FormationManager::Instance()->FormationClientIDs().at(1), "Formation.Wedge");
+        }
+        Snapshot(run, "formation-popup");
+        const std::string offered = eng::Object::FindFirstOfType<PopUpFormationUnlocked>()->ClientID();
+        ASSERT_TRUE(PressAnywhere(run, "ClaimButton"));
+        PressAnywhere(run, "ClaimButton");
+        run.RunUntil([] { return false; }, 1.0);
+        EXPECT_TRUE(FormationManager::Instance()->HasUnlockedFormation(offered));
+        EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpFormationUnlocked>());
         if (eng::Templates::Get("Prefabs/Popups/PopUpSettings")) {
-            ZVCore::PopUpBase::ShowPopup<ZVCore::PopUpBase>("Prefabs/Popups/PopUpSettings", nullptr);
+            ASSERT_TRUE(Press(run, "SettingsButton"));
             Snapshot(run, "settings-popup");
         }
         StopDrawing();
