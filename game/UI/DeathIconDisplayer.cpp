@@ -37,19 +37,22 @@ void DeathIconDisplayer::OnLateUpdate() {
     if (m_updatePos) Place();
 }
 
-void DeathIconDisplayer::Place() {
+void PlaceOverTarget(eng::Object& marker, const eng::Object* target, const eng::Canvas* canvas,
+                     glm::vec2 offscreen) {
     const CameraController* controller = CameraController::ExistingInstance();
     const eng::Camera* camera = controller ? controller->Camera() : nullptr;
-    const eng::Object* target = m_target.Get();
-    const eng::Canvas* canvas = SharedCanvas().Get();
     if (!camera || !target || !canvas) return;
     const glm::vec3 v = camera->WorldToViewportPoint(target->GetTransform().Position());
     const glm::vec2 size = eng::UIRect::Of(canvas->Owner()).SizeDelta();
-    eng::UIRect& rect = eng::UIRect::Of(Owner());
+    eng::UIRect& rect = eng::UIRect::Of(marker);
     if (v.z > 0.0f)
         rect.SetAnchoredPosition({v.x * size.x - size.x / 2.0f, v.y * size.y - size.y / 2.0f});
     else
-        rect.SetAnchoredPosition(m_offscreenPos);
+        rect.SetAnchoredPosition(offscreen);
+}
+
+void DeathIconDisplayer::Place() {
+    PlaceOverTarget(Owner(), m_target.Get(), SharedCanvas().Get(), m_offscreenPos);
 }
 
 void DeathIconDisplayer::DeleteSelf() {

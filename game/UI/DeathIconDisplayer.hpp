@@ -14,6 +14,16 @@
 
 #include <glm/vec2.hpp>
 
+namespace eng {
+class Canvas;
+class Object;
+} // namespace eng
+
+// Puts `marker` on the canvas over `target` as the battle camera sees it, or at `offscreen` while the
+// target is behind the camera. Nothing without the camera, the target or the canvas.
+void PlaceOverTarget(eng::Object& marker, const eng::Object* target, const eng::Canvas* canvas,
+                     glm::vec2 offscreen);
+
 class DeathIconDisplayer final : public eng::Component {
 public:
     eng::Handle<eng::UIImage> m_image;

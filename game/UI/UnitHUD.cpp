@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/UI/DeathIconDisplayer.hpp"
 
 void UnitHUD::SetNameText(eng::UIText* text) {
     m_nameText = text;
@@ -24,6 +25,6 @@ void UnitHUD::OnFirstFrame() {
 }
 
 void UnitHUD::OnLateUpdate() {
-    // The label follows its target through the game camera; the game manager has no camera yet
-    // (headless battles), so the label keeps its place.
+    // After every frame's updates, so the label sits where the soldier was drawn.
+    PlaceOverTarget(Owner(), m_target.Get(), m_canvas.Get(), m_offscreenPos);
 }

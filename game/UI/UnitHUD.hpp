@@ -1,5 +1,6 @@
-// A unit's floating label: follows a scene node through the game camera's projection and shows a name
-// (the soldier's behaviour state). Needs eng_ui and the game manager's camera.
+// A unit's floating label: follows a scene node through the battle camera's projection after every
+// frame's updates (parked off screen while the node is behind the camera) and shows a name (the
+// soldier's behaviour state). Needs eng_ui and the camera controller.
 #pragma once
 
 #include "engine/core/Component.hpp"

@@ -1,4 +1,5 @@
 #include "game/UI/DeathIconDisplayer.hpp"
+#include "game/UI/UnitHUD.hpp"
 
 #include "content/effects/EffectTemplates.hpp"
 #include "engine/camera/Camera.hpp"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -59,6 +61,28 @@ TEST_F(DeathIconDisplayerTest, TheIconFollowsItsSoldierAndParksOffScreenBehindTh
     eng::Destroy(&soldier);
     engine.RunFor(2.0, 0.1);
     EXPECT_EQ(Icon(), nullptr);
+}
+
+// The unit label follows its soldier the same way after every frame's updates.
+TEST_F(DeathIconDisplayerTest, AUnitLabelFollowsItsSoldierAndParksBehindTheCamera) {
+    eng::Object& soldier = eng::Object::Create("Soldier");
+    soldier.GetTransform().SetPosition(cameraObject.GetTransform().Forward() * 10.0f +
+                                       cameraObject.GetTransform().Right() * 2.0f);
+    eng::Object& label = eng::Object::Create("Label", &canvas.Owner());
+    auto& hud = label.AddComponent<UnitHUD>();
+    hud.Init(&soldier, "Idle", true);
+    engine.RunFrame(0.01);
+    const eng::UIRect& rect = eng::UIRect::Of(label);
+    // Off the centre towards its side, on the screen.
+    EXPECT_GT(std::abs(rect.AnchoredPosition().x), 1.0f);
+    EXPECT_LT(std::abs(rect.AnchoredPosition().x), canvas.Size().x / 2.0f);
+    soldier.GetTransform().SetPosition(cameraObject.GetTransform().Forward() * -10.0f);
+    engine.RunFrame(0.01);
+    EXPECT_EQ(rect.AnchoredPosition().x, hud.OffscreenPos().x);
+    // The soldier gone: the label stays where it was.
+    eng::DestroyImmediate(&soldier);
+    engine.RunFrame(0.01);
+    EXPECT_EQ(rect.AnchoredPosition().x, hud.OffscreenPos().x);
 }
 
 } // namespace
