@@ -39,6 +39,24 @@ template <class T> T& AddInterface(eng::Object& bootstrap, const char* name) {
     return eng::Object::Create(name, &bootstrap).AddComponent<T>();
 }
 
+// The consent texts' keys and version; the title, body and revoke texts without tracking keep their
+// default keys.
+std::shared_ptr<ZVGDPR::GDPRData> GameConsentTexts() {
+    auto data = std::make_shared<ZVGDPR::GDPRData>();
+    data->revokeConsentIosKey = "GDPR.IosRevokeConsent";
+    data->revokeConsentAndroidKey = "GDPR.AndroidRevokeConsent";
+    data->titleKey = "GDPR.Title";
+    data->footerKey = "GDPR.Footer";
+    ZVGDPR::GDPRData::BodyLink body;
+    body.bodyKey = "GDPR.Body";
+    body.linkKey = "GDPR.Link";
+    data->bodyLinks.push_back(body);
+    data->version = "1.0";
+    data->acceptButton = "GDPR.IAgree";
+    data->privacyPolicyVersion = "1.0";
+    return data;
+}
+
 } // namespace
 
 void BuildBootScene() {
@@ -75,6 +93,8 @@ void BuildBootScene() {
     // The mixer, its snapshots and the sound list (generated placeholder clips).
     ZVAudio::Interface::ApplyDefaultAudioContent(audio, GameSoundList());
     auto& gdpr = AddInterface<ZVGDPR::GDPRInterface>(root, "GDPRInterface");
+    gdpr.m_gdprData = GameConsentTexts();
+    gdpr.m_prefabGDPR = eng::Template::FromPath(GDPR_POPUP_TEMPLATE);
     auto& gameSettings =
         AddInterface<ZVGameSettings::Interface::GameSettingsInterface>(root, "GameSettingsInterface");
     // The baked default document (assets/Configs/GameSettings.json) until a cached or downloaded one.

@@ -8,6 +8,7 @@ void RegisterKitTemplates() {
     RegisterInfoPopUpTemplates();
     RegisterAdTemplates();
     RegisterMetaPopupTemplates();
+    RegisterGDPRPopUpTemplate();
 }
 
 } // namespace content

@@ -24,6 +24,9 @@ inline constexpr const char* BANNER_BACKGROUND_TEMPLATE = "Prefabs/Ads/BannerBac
 // the kit's own paths: offline earnings, settings, prize box and cosmetic unlock.
 inline constexpr const char* RATE_POPUP_TEMPLATE = "Prefabs/Popups/RatePopUp";
 
+// The kit's own consent popup (the consent interface's template).
+inline constexpr const char* GDPR_POPUP_TEMPLATE = "Prefabs/Popups/PopUpGDPR";
+
 // Registers every template above (again: replaces the builders).
 void RegisterKitTemplates();
 
@@ -33,5 +36,6 @@ void RegisterLoadingScreenTemplate();
 void RegisterInfoPopUpTemplates();
 void RegisterAdTemplates();
 void RegisterMetaPopupTemplates();
+void RegisterGDPRPopUpTemplate();
 
 } // namespace content

@@ -37,7 +37,9 @@ public:
     static constexpr double DT = 1.0 / 60.0;
 
     // Without a backend the client talks to no host and the offline copies serve.
-    GameRun(const std::string& dataDir, const eng::test::TestBackend* backend) : m_statics(dataDir) {
+    GameRun(const std::string& dataDir, const eng::test::TestBackend* backend,
+            const eng::DeviceProfile& device = {})
+        : m_statics(dataDir, device) {
         eng::Preferences::AttachTo(engine);
         ZVCore::ActionsDispatcher::InstallStartupHook();
         if (backend) {
@@ -82,11 +84,11 @@ public:
 
 private:
     struct Statics {
-        explicit Statics(const std::string& dataDir) {
+        Statics(const std::string& dataDir, const eng::DeviceProfile& device) {
             eng::ResetAllStatics();
             eng::Preferences::Reset();
             eng::Folders::SetDataDir(dataDir);
-            eng::Device::SetProfile(eng::DeviceProfile{});
+            eng::Device::SetProfile(device);
         }
         ~Statics() {
             eng::ResetAllStatics();
