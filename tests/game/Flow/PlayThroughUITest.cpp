@@ -208,4 +208,46 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
     EXPECT_EQ(Coins(), coinsBefore + paid);
 }
 
+// The reward buttons' handlers in every order a player can make them run: the stage's coins are paid by
+// the first press only, the double's extra once, and a collect after a double still waiting for its
+// video pays nothing more.
+TEST_F(PlayThroughUITest, TheStagesCoinsAreNeverPaidTwice) {
+    GameRun run(folder.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil(
+        [] { return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0; }));
+    ASSERT_TRUE(Press(run, "StartButton"));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+    LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
+    const std::int64_t earnt = over->MoneyEarnt();
+    ASSERT_GT(earnt, 0);
+    const std::int64_t before = Coins();
+    using Button = LevelCompleteScreen::ButtonType;
+    over->OnButtonSelection(Button::DOUBLE);
+    over->OnButtonSelection(Button::DOUBLE);
+    EXPECT_EQ(Coins(), before + earnt);
+    over->OnButtonSelection(Button::COLLECT);
+    EXPECT_EQ(Coins(), before + earnt);
+    // The collect went on with the flow: the video's late answer adds nothing.
+    over->OnVideoSuccess(Button::DOUBLE, 2);
+    over->OnVideoSuccess(Button::DOUBLE, 2);
+    run.RunUntil([] { return false; }, 0.5);
+    EXPECT_EQ(Coins(), before + earnt);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+
+    // The next stage: a watched double pays the extra once and goes on.
+    ASSERT_TRUE(Press(run, "StartButton"));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+    over = GameRun::Current<LevelCompleteScreen>();
+    const std::int64_t second = over->MoneyEarnt();
+    const std::int64_t start = Coins();
+    over->OnButtonSelection(Button::DOUBLE);
+    over->OnVideoSuccess(Button::DOUBLE, 2);
+    over->OnVideoSuccess(Button::DOUBLE, 2);
+    over->OnButtonSelection(Button::COLLECT);
+    EXPECT_EQ(Coins(), start + 2 * second);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    EXPECT_EQ(Coins(), start + 2 * second);
+}
+
 } // namespace
