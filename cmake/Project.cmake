@@ -19,6 +19,11 @@ target_compile_definitions(dravolk_options INTERFACE
 if(DRAVOLK_SANITIZE)
   target_compile_options(dravolk_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # With the sanitizers' instrumentation g++ 12 also reports libstdc++'s own std::regex states as maybe
+  # uninitialised; ASan and UBSan check the real thing.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(dravolk_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(dravolk_options INTERFACE -fsanitize=address,undefined)
 endif()
 
