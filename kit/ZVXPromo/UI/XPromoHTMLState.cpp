@@ -101,12 +101,6 @@ void XPromoHTMLState::OnMessage(const eng::sdk::WebViewMessage& message) {
     Refuse("the page sent a message it may not send");
 }
 
-void XPromoHTMLState::Refuse(const std::string& reason) {
-    eng::Log(eng::LogLevel::Warning, LOG_CATEGORY, "creative refused: " + reason);
-    if (Umbrella::CoreAccess* core = Umbrella::Core()) core->RemoveCachedResource(Url());
-    OnExit();
-}
-
 void XPromoHTMLState::CloseView() {
     if (m_viewAlive) *m_viewAlive = false;
     m_viewAlive.reset();

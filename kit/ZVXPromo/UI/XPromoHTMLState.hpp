@@ -34,8 +34,6 @@ public:
 
 private:
     void OnMessage(const eng::sdk::WebViewMessage& message);
-    // Refuses the creative: logged, its cached file forgotten, the stage closed.
-    void Refuse(const std::string& reason);
     void CloseView();
 
     std::shared_ptr<eng::sdk::WebView> m_webView;

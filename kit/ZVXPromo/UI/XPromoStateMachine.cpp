@@ -1,6 +1,8 @@
 #include "kit/ZVXPromo/UI/XPromoStateMachine.hpp"
 
+#include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVXPromo/UI/XPromoHTMLState.hpp"
+#include "kit/ZVXPromo/UI/XPromoMediaState.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/device/OpenUrl.hpp"
@@ -82,6 +84,12 @@ void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
             if (success && link && link->find_first_not_of(" \t\r\n") != std::string::npos)
                 OpenChecked(*link);
         });
+}
+
+void XPromoState::Refuse(const std::string& reason) {
+    eng::Log(eng::LogLevel::Warning, "xpromo", "creative refused: " + reason);
+    if (ZVCore::Umbrella::CoreAccess* core = ZVCore::Umbrella::Core()) core->RemoveCachedResource(Url());
+    OnExit();
 }
 
 void XPromoState::OpenChecked(const std::string& url) {
@@ -179,7 +187,7 @@ void DisplayDriverManager::InitializeCrossPromo(XPromoAdPtr ad, FailedCallback x
             m_stateList.push_back(std::make_shared<XPromoHTMLState>(
                 type, stage->assetType, stage->url, skip, close, duration, clickUrl, campaignID, creativeID));
         else
-            m_stateList.push_back(std::make_shared<XPromoState>(
+            m_stateList.push_back(std::make_shared<XPromoMediaState>(
                 type, stage->assetType, stage->url, skip, close, duration, clickUrl, campaignID, creativeID));
     }
 }

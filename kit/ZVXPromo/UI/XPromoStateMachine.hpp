@@ -69,6 +69,8 @@ public:
 
 protected:
     void EndStage(bool skipped);
+    // Refuses the creative's file: logged, forgotten by the cache, the stage closed.
+    void Refuse(const std::string& reason);
     // Opens only web pages and the store; anything else is refused and logged.
     static void OpenChecked(const std::string& url);
 

@@ -26,6 +26,7 @@ struct LanguageCase {
     const char* title;
     const char* body;
     const char* agree;
+    const char* noThanks;
     const char* revoke;
 };
 
@@ -44,14 +45,15 @@ void Press(eng::Object& root, const char* name) {
 TEST(ConsentPopupBoot, TheKitsPopupAsksThroughTheStartUpQueueInTheDeviceLanguage) {
     const LanguageCase cases[] = {
         {"en", "Your privacy", "We use your data to improve the game and to show you relevant ads.",
-         "I agree", "You can withdraw your consent at any time in the settings."},
+         "I agree", "No thanks", "You can withdraw your consent at any time in the settings."},
         {"fr", "Ta vie privée",
          "Nous utilisons tes données pour améliorer le jeu et t'afficher des publicités "
          "pertinentes.",
-         "J'accepte", "Tu peux retirer ton consentement à tout moment dans les paramètres."},
+         "J'accepte", "Non merci", "Tu peux retirer ton consentement à tout moment dans les paramètres."},
         {"de", "Deine Privatsphäre",
          "Wir nutzen deine Daten, um das Spiel zu verbessern und dir passende Werbung zu zeigen.",
-         "Ich stimme zu", "Du kannst deine Einwilligung jederzeit in den Einstellungen widerrufen."},
+         "Ich stimme zu", "Nein danke",
+         "Du kannst deine Einwilligung jederzeit in den Einstellungen widerrufen."},
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.language);
@@ -81,6 +83,9 @@ TEST(ConsentPopupBoot, TheKitsPopupAsksThroughTheStartUpQueueInTheDeviceLanguage
         EXPECT_EQ(TextOf(root, "Panel/Title").Text(), c.title);
         EXPECT_EQ(TextOf(root, "Panel/Texts/Body").Text(), c.body);
         EXPECT_EQ(TextOf(root, "Panel/AcceptGroup/OkButton/Label").Text(), c.agree);
+        // The game's settings allow a refusal.
+        EXPECT_EQ(TextOf(root, "Panel/NoThanksButton/Label").Text(), c.noThanks);
+        EXPECT_TRUE(root.FindChild("Panel/NoThanksButton")->ActiveInHierarchy());
         eng::UIButton* ok = root.FindChild("Panel/AcceptGroup/OkButton")->GetComponent<eng::UIButton>();
         EXPECT_FALSE(ok->IsInteractable()) << "OK before the tick";
 

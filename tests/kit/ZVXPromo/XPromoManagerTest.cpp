@@ -2,8 +2,11 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/device/OpenUrl.hpp"
+#include "engine/render/Image.hpp"
 #include "engine/sdk/SdkPump.hpp"
+#include "engine/sdk/VideoPlayer.hpp"
 #include "engine/sdk/WebView.hpp"
+#include "engine/storage/Files.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
@@ -20,6 +23,7 @@
 #include "kit/ZVServer/Server/ResponseObjectHandler.hpp"
 #include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
 #include "kit/ZVXPromo/UI/XPromoHTMLState.hpp"
+#include "kit/ZVXPromo/UI/XPromoMediaState.hpp"
 #include "kit/ZVXPromo/XPromoEvents.hpp"
 #include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
 #include "tests/support/CleanStatics.hpp"
@@ -71,8 +75,11 @@ protected:
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&m_settings);
 
         XPromoEvents::OnInterstitialAdStartedEvent.Subscribe([this](const XPromoAdInfo&) { Say("started"); });
-        XPromoEvents::OnInterstitialAdFinishedEvent.Subscribe(
-            [this](const XPromoAdInfo&) { Say("finished"); });
+        XPromoEvents::OnInterstitialAdFinishedEvent.Subscribe([this](const XPromoAdInfo&) {
+            Say("finished");
+            // Read at once: the next selection caches the creative again.
+            m_cachedAtFinish = ZVCore::Umbrella::Core()->IsResourceCached(m_watchedFile);
+        });
         XPromoEvents::OnInterstitialAdClickedEvent.Subscribe([this](const XPromoAdInfo&) { Say("clicked"); });
         XPromoEvents::OnInterstitialAdShowFailedEvent.Subscribe(
             [this](const std::string& message) { Say("failed: " + message); });
@@ -115,6 +122,16 @@ protected:
                R"(", "campaign_type": ")" + type + R"(", "probability": 1, "max_bid": )" +
                std::to_string(maxBid) + R"(, "click_url": "https://store.example/app"})";
     }
+    // The bytes of a small PNG file.
+    std::string PngBytes() const {
+        eng::Image image;
+        image.width = 2;
+        image.height = 1;
+        image.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+        const std::string path = m_scratch.Path() + "/source.png";
+        EXPECT_TRUE(eng::SavePng(image, path));
+        return eng::Files::ReadText(path).value_or(std::string());
+    }
     std::string Stage(const std::string& file, const char* type, const std::string& timers = "[]") const {
         return R"({"url": ")" + file + R"(", "asset_type": ")" + type + R"(", "timers": )" + timers + "}";
     }
@@ -125,13 +142,17 @@ protected:
     ZVGameSettings::GameSettingsManager m_settings;
     std::unique_ptr<XPromoManager> m_manager;
     Heard m_heard;
+    std::string m_watchedFile;
+    bool m_cachedAtFinish = false;
 };
 
 TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClose) {
     m_server->Reply("GET", "/cdn/page.html", TestHttpReply::Text("<html>page</html>"));
-    m_server->Reply("GET", "/cdn/still.png", TestHttpReply::Text("png"));
+    m_server->Reply("GET", "/cdn/still.png", TestHttpReply::Text(PngBytes()));
+    m_server->Reply("GET", "/cdn/loop.mp4", TestHttpReply::Text("DVKVIDEO 4"));
     Answer("[" + Stage("page.html", "html5", R"([{"key": "skip", "value": 2500}])") + "," +
-               Stage("still.png", "png", R"([{"key": "close", "value": 1000}])") + "]",
+               Stage("still.png", "png", R"([{"key": "skip", "value": 1000}])") + "," +
+               Stage("loop.mp4", "mp4", R"([{"key": "close", "value": 1000}])") + "]",
            "[" + Campaign("k1", "testing", 0.5f) + "]");
     ASSERT_EQ(m_manager->GetAllAds(XPromoAdType::INTERSTITIAL, XPromoLaneType::TESTING).size(), 1u);
     ASSERT_NE(m_manager->GetSelectedAd(XPromoAdType::INTERSTITIAL), nullptr);
@@ -152,17 +173,30 @@ TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClos
     EXPECT_EQ(machine->CurrentState()->SkipButtonTimer(), 2);
 
     machine->CurrentState()->OnSkipped();
-    UI::XPromoState* still = machine->CurrentState();
+    auto* still = dynamic_cast<UI::XPromoMediaState*>(machine->CurrentState());
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->Type(), UI::AssetType::PNG);
-    EXPECT_EQ(still->CloseButtonTimer(), 1);
+    EXPECT_TRUE(still->HasPicture());
     EXPECT_EQ(machine->StateIndex(), 2);
-
     still->OnUrlOpened(still->ClickUrl(), false);
     EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{"https://store.example/app"});
-    still->OnExit();
+    still->OnSkipped();
+
+    auto* video = dynamic_cast<UI::XPromoMediaState*>(machine->CurrentState());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Type(), UI::AssetType::MP4);
+    EXPECT_EQ(video->CloseButtonTimer(), 1);
+    ASSERT_NE(video->Player(), nullptr);
+    const std::shared_ptr<eng::sdk::VideoPlayer> player = video->Player();
+    int loops = 0;
+    player->onLoopPoint = [&] { ++loops; };
+    m_engine->RunFor(9.0, 0.5);
+    EXPECT_EQ(loops, 2);
+    EXPECT_TRUE(player->IsPlaying());
+    video->OnExit();
+    EXPECT_FALSE(player->IsPlaying());
     // A second close of the ended stage reaches nothing.
-    still->OnExit();
+    video->OnExit();
 
     EXPECT_EQ(m_heard.events, (std::vector<std::string>{"started", "clicked", "finished"}));
     EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{1});
@@ -253,6 +287,7 @@ TEST_F(XPromoManagerTest, APageSpeaksOnlyItsTwoSchemesAndLoadsOnlyItsOwnFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_heard = {};
+        m_watchedFile = "page.html";
         if (std::string(c.name) == "never loads")
             eng::sdk::WebView::ScriptLoad({.latencySeconds = eng::sdk::NEVER});
         Answer("[" + Stage("page.html", "html5") + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
@@ -267,11 +302,38 @@ TEST_F(XPromoManagerTest, APageSpeaksOnlyItsTwoSchemesAndLoadsOnlyItsOwnFile) {
         m_engine->RunFor(UI::XPromoHTMLState::LOAD_LIMIT_SECONDS + 1.0, 0.5);
         EXPECT_EQ(m_heard.events, c.heard);
         EXPECT_FALSE(view->IsOpen());
-        EXPECT_EQ(ZVCore::Umbrella::Core()->IsResourceCached("page.html"), c.staysCached);
+        EXPECT_EQ(m_cachedAtFinish, c.staysCached);
         eng::sdk::WebView::Reset();
     }
     EXPECT_EQ(eng::OpenedUrls(),
               (std::vector<std::string>{"https://store.example/app", "https://store.example/app"}));
+}
+
+TEST_F(XPromoManagerTest, ATruncatedOrForeignFileClosesTheAdAndLeavesTheCache) {
+    struct Case {
+        const char* file;
+        const char* type;
+        std::string bytes;
+    };
+    const std::string png = PngBytes();
+    const Case cases[] = {
+        {"cut.png", "png", png.substr(0, png.size() / 2)},
+        {"foreign.jpg", "jpg", "<html>not a picture</html>"},
+        {"foreign.mp4", "mp4", "GIF89a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_heard = {};
+        m_watchedFile = c.file;
+        m_server->Reply("GET", std::string("/cdn/") + c.file, TestHttpReply::Text(c.bytes));
+        Answer("[" + Stage(c.file, c.type) + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
+        ASSERT_TRUE(RunUntil([&] { return m_manager->IsInterstitialAdAvailable(); }));
+        m_manager->ShowInterstitialAd("unit-f", "before_results", nullptr, false, nullptr);
+        m_engine->RunFrames(3, 0.1);
+        EXPECT_EQ(m_heard.events, (std::vector<std::string>{"started", "finished"}));
+        EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{1});
+        EXPECT_FALSE(m_cachedAtFinish);
+    }
 }
 
 TEST_F(XPromoManagerTest, RefusalsAnswerOnceWithTheirCodes) {
