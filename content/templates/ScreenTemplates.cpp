@@ -8,10 +8,12 @@
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 #include "kit/ZVUserInterface/PopUpSettings.hpp"
 
@@ -29,6 +31,9 @@ constexpr eng::Colour GOLD{0.95f, 0.78f, 0.30f, 1.0f};
 constexpr eng::Colour GREEN{0.36f, 0.78f, 0.36f, 1.0f};
 constexpr eng::Colour INK{0.10f, 0.10f, 0.10f, 1.0f};
 constexpr eng::Colour WHITE{0.97f, 0.97f, 0.97f, 1.0f};
+// Heights of the start screen's rows, as fractions of the screen from the bottom.
+constexpr float START_BUTTON_HEIGHT = 0.42f;
+constexpr float UPGRADE_ROW_HEIGHT = 0.155f;
 
 // A band of the screen between two heights (fractions of the screen, from the bottom), full width.
 eng::Object& Band(eng::Object& parent, const char* name, float bottom, float top) {
@@ -87,8 +92,8 @@ eng::Object& BuildStartScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<StartScreen>("StartScreen", ScreenID::START_SCREEN, root);
     screen.m_levelText = &BandText(*root, "LevelText", 0.80f, 0.90f, "", 96.0f);
-    AddButton(*root, "StartButton", "HomeMenu.TaptoBattle", 0.30f, Call(screen, &StartScreen::StartGame),
-              GREEN, {620.0f, 180.0f});
+    AddButton(*root, "StartButton", "HomeMenu.TaptoBattle", START_BUTTON_HEIGHT,
+              Call(screen, &StartScreen::StartGame), GREEN, {620.0f, 180.0f});
     eng::Object& ambient = Band(*root, "AmbientContainer", 0.0f, 0.08f);
     screen.m_ambientContainer = &ambient;
 
@@ -96,7 +101,7 @@ eng::Object& BuildStartScreen() {
     eng::Object& formationObject = eng::Object::Create("FormationButton", root);
     auto& formation = formationObject.AddComponent<FormationButton>();
     eng::Object& visuals =
-        AddButton(formationObject, "FormationVisuals", nullptr, 0.15f,
+        AddButton(formationObject, "FormationVisuals", nullptr, 0.27f,
                   Call(formation, &FormationButton::OnPressed), GOLD, {420.0f, 120.0f}, 0.5f);
     formation.m_visuals = &visuals;
     formation.m_formationNameText = visuals.GetComponentInChildren<eng::UIText>();
@@ -111,11 +116,37 @@ eng::Object& BuildStartScreen() {
     eng::Object& tipObject = eng::Object::Create("FormationFTUE", root);
     eng::UIRect::Of(tipObject).Stretch();
     auto& tip = tipObject.AddComponent<FormationFTUE>();
-    eng::Object& tipButton = AddButton(tipObject, "FormationTip", "Formation.FTUE", 0.22f,
+    eng::Object& tipButton = AddButton(tipObject, "FormationTip", "Formation.FTUE", 0.335f,
                                        Call(tip, &FormationFTUE::OnPress), WHITE, {900.0f, 110.0f});
     tipButton.GetComponentInChildren<eng::UIText>()->SetFontSize(44.0f);
     tip.m_visuals = &tipButton;
     tipButton.SetActive(false);
+
+    // The three upgrades in a row along the bottom.
+    const char* upgrades[] = {ProjectUpgradeManager::ARMY_SIZE, ProjectUpgradeManager::WEAPON,
+                              ProjectUpgradeManager::OFFLINE_EARNINGS};
+    for (int i = 0; i < 3; ++i) {
+        eng::Object& buttonObject = eng::Object::Create("UpgradeButton", root);
+        eng::UIRect& rect = eng::UIRect::Of(buttonObject);
+        const float x = 0.18f + 0.32f * static_cast<float>(i);
+        rect.SetAnchors({x, UPGRADE_ROW_HEIGHT}, {x, UPGRADE_ROW_HEIGHT});
+        rect.SetSizeDelta({320.0f, 200.0f});
+        buttonObject.AddComponent<eng::UIImage>().SetColour({0.18f, 0.22f, 0.32f, 0.92f});
+        auto& upgrade = buttonObject.AddComponent<ZVGameplay::UpgradeButton>();
+        upgrade.m_type = upgrades[i];
+        upgrade.m_levelString = "Upgrade.GenericLevel";
+        upgrade.m_button = &buttonObject.AddComponent<eng::UIButton>();
+        upgrade.m_button.Get()->AddOnClick(Call(upgrade, &ZVGameplay::UpgradeButton::OnPress));
+        const auto line = [&buttonObject](const char* name, float bottom, float top, float size,
+                                          eng::Colour colour) {
+            eng::Object& object = Band(buttonObject, name, bottom, top);
+            return &AddText(object, "", size, colour);
+        };
+        upgrade.m_name = line("Name", 0.70f, 0.95f, 38.0f, WHITE);
+        upgrade.m_value = line("Value", 0.48f, 0.70f, 34.0f, WHITE);
+        upgrade.m_level = line("Level", 0.28f, 0.48f, 30.0f, {0.75f, 0.78f, 0.85f, 1.0f});
+        upgrade.m_cost = line("Cost", 0.03f, 0.28f, 44.0f, GOLD);
+    }
 
     eng::Object& settingsObject = eng::Object::Create("Settings", root);
     eng::UIRect::Of(settingsObject).Stretch();
