@@ -12,6 +12,7 @@
 #include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
+#include "game/UI/UpgradeButtonHaptic.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
@@ -88,6 +89,19 @@ template <class T> std::function<void()> Call(T& screen, void (T::*method)()) {
     };
 }
 
+// The flash over an upgrade button when it is pressed; it does not catch presses itself.
+eng::Object& BuildUpgradeBurst(eng::Object& parent) {
+    eng::Object& burst = eng::Object::Create("UpgradeVFX", &parent);
+    eng::UIRect& rect = eng::UIRect::Of(burst);
+    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.SetSizeDelta({360.0f, 240.0f});
+    auto& image = burst.AddComponent<eng::UIImage>();
+    image.SetColour({1.0f, 0.92f, 0.55f, 0.45f});
+    image.SetRaycastTarget(false);
+    burst.SetActive(false);
+    return burst;
+}
+
 eng::Object& BuildStartScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<StartScreen>("StartScreen", ScreenID::START_SCREEN, root);
@@ -137,6 +151,9 @@ eng::Object& BuildStartScreen() {
         upgrade.m_levelString = "Upgrade.GenericLevel";
         upgrade.m_button = &buttonObject.AddComponent<eng::UIButton>();
         upgrade.m_button.Get()->AddOnClick(Call(upgrade, &ZVGameplay::UpgradeButton::OnPress));
+        auto& haptic = buttonObject.AddComponent<UpgradeButtonHaptic>();
+        haptic.m_vfx = &BuildUpgradeBurst;
+        upgrade.m_button.Get()->AddOnClick(Call(haptic, &UpgradeButtonHaptic::OnPress));
         const auto line = [&buttonObject](const char* name, float bottom, float top, float size,
                                           eng::Colour colour) {
             eng::Object& object = Band(buttonObject, name, bottom, top);
