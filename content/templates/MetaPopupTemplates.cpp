@@ -81,9 +81,10 @@ eng::Object& BuildOfflineEarnings() {
 eng::Object& BuildSettings() {
     using ZVUserInterface::PopUpSettings;
     eng::Object* panel = nullptr;
-    eng::Object& root = BuildPopupFrame("PopUpSettings", panel);
+    // Five rows of buttons under the title.
+    eng::Object& root = BuildPopupFrame("PopUpSettings", panel, 860.0f);
     auto& popup = root.AddComponent<PopUpSettings>();
-    AddPopupMessage(*panel, "Settings");
+    AddPopupTitle(*panel, "Settings");
     auto toggle = [&](eng::Object& parent, const char* name, const char* label,
                       void (PopUpSettings::*press)(), glm::vec2 position) {
         eng::Object& button =
@@ -111,9 +112,9 @@ eng::Object& BuildSettings() {
 
 eng::Object& BuildRatePopUp() {
     eng::Object* panel = nullptr;
-    eng::Object& root = BuildPopupFrame("RatePopUp", panel);
+    eng::Object& root = BuildPopupFrame("RatePopUp", panel, 860.0f);
     auto& popup = root.AddComponent<ZVRating::RatePopUp>();
-    popup.m_title = AddPopupMessage(*panel, "");
+    popup.m_title = AddPopupTitle(*panel, "");
     popup.m_content = LabelOf(AddPopupButton(*panel, "Content", "", [] {}, {0.0f, 560.0f}));
     for (int star = 1; star <= 5; ++star) {
         eng::Object& button =

@@ -8,12 +8,12 @@
 
 namespace content {
 
-eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel) {
+eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelHeight) {
     eng::Object& root = eng::Object::Create(name);
     eng::UIRect::Of(root).Stretch();
     root.AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.6f});
     panel = &eng::Object::Create("Panel", &root);
-    eng::UIRect::Of(*panel).SetSizeDelta({860.0f, 560.0f});
+    eng::UIRect::Of(*panel).SetSizeDelta({860.0f, panelHeight});
     panel->AddComponent<eng::UIImage>().SetColour({0.16f, 0.18f, 0.24f, 1.0f});
     return root;
 }
@@ -30,6 +30,15 @@ eng::UIText& AddPopupMessage(eng::Object& panel, const std::string& message) {
     text.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
     text.SetColour({0.95f, 0.95f, 0.95f, 1.0f});
     text.SetRaycastTarget(false);
+    return text;
+}
+
+eng::UIText& AddPopupTitle(eng::Object& panel, const std::string& title) {
+    eng::UIText& text = AddPopupMessage(panel, title);
+    eng::UIRect& rect = eng::UIRect::Of(text.Owner());
+    rect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    rect.SetOffsetMin({40.0f, -170.0f});
+    rect.SetOffsetMax({-40.0f, -30.0f});
     return text;
 }
 

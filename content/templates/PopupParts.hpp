@@ -13,9 +13,11 @@
 namespace content {
 
 // A dimmed full-screen backdrop that swallows touches, and a centred panel on it.
-eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel);
+eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelHeight = 560.0f);
 // The panel's message, in its upper part.
 eng::UIText& AddPopupMessage(eng::Object& panel, const std::string& message);
+// A title in a strip along the panel's top, for panels whose buttons fill the rest.
+eng::UIText& AddPopupTitle(eng::Object& panel, const std::string& title);
 // A labelled button, by default at the bottom of the panel.
 eng::Object& AddPopupButton(eng::Object& panel, const char* name, const char* label,
                             std::function<void()> onClick, glm::vec2 position = {0.0f, 110.0f});

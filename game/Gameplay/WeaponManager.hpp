@@ -5,8 +5,8 @@
 #pragma once
 
 #include "game/Gameplay/WeaponScriptable.hpp"
-#include "kit/ZVGameplay/State/Accessor.hpp"
 #include "kit/ZVGameSettings/Game/PlayerLevel.hpp"
+#include "kit/ZVGameplay/State/Accessor.hpp"
 
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "engine/time/Time.hpp"
 #include "kit/ZVAds/AdsInterface.hpp"
 #include "kit/ZVAds/AdsLog.hpp"
+#include "kit/ZVGDPR/GDPREvents.hpp"
 #include "kit/ZVMarket/Events/MarketEvents.hpp"
 
 #include <exception>
@@ -14,9 +15,11 @@ namespace ZVAds {
 AdsManager::AdsManager() = default;
 
 AdsManager::~AdsManager() {
-    if (m_intsSystem)
+    if (m_intsSystem) {
+        ZVGDPR::GDPREvents::GDPRCanTrackEvent.Unsubscribe(this, &AdsManager::SetConsent);
         ZVMarket::Events::MarketEvents::InventoryFetched.Unsubscribe(this,
                                                                      &AdsManager::HandleProductsStateUpdated);
+    }
     // The systems go before the providers they use.
     m_adSystems.clear();
     m_nativeSystem.reset();
@@ -47,7 +50,7 @@ void AdsManager::Initialise(AdsInterface* rewardedVideoDelegate, AdsInterface* i
     GetAdSystemProvider(*m_nativeSystem, [&](const AdsProviderList& providers) {
         m_nativeSystem->Initialise(providers, xPromoManager, nativeAdDelegate);
     });
-    // The consent event's handler is SetConsent; privacy consent raises it once that area is built.
+    ZVGDPR::GDPREvents::GDPRCanTrackEvent.Subscribe(this, &AdsManager::SetConsent);
     ZVMarket::Events::MarketEvents::InventoryFetched.Subscribe(this, &AdsManager::HandleProductsStateUpdated);
 }
 

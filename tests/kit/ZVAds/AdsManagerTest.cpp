@@ -1,6 +1,9 @@
 // The ads manager: one provider named by several formats is kept and started once and sits in each
-// system's waterfall; a provider whose consent handler throws does not keep the others from hearing.
+// system's waterfall; a provider whose consent handler throws does not keep the others from hearing; the
+// consent event reaches the providers while the manager lives.
 #include "tests/kit/ZVAds/AdsTestSupport.hpp"
+
+#include "kit/ZVGDPR/GDPREvents.hpp"
 
 #include <stdexcept>
 
@@ -67,6 +70,19 @@ TEST_F(AdsTest, AThrowingConsentHandlerDoesNotStopTheOthers) {
     ads.SetConsent(true);
     EXPECT_EQ(throws->heard, std::vector<bool>{true});
     EXPECT_EQ(listens->heard, std::vector<bool>{true});
+}
+
+TEST_F(AdsTest, EveryConsentEvaluationReachesTheProvidersUntilTheManagerGoes) {
+    ProvidersAdsManager& ads = StartAds<ProvidersAdsManager>(MakeSettings());
+    auto listens = std::make_shared<ConsentProvider>(false);
+    ads.Add(listens);
+    ZVGDPR::GDPREvents::SendGDPRCanTrackEvent(true);
+    ZVGDPR::GDPREvents::SendGDPRCanTrackEvent(false);
+    EXPECT_EQ(listens->heard, (std::vector<bool>{true, false}));
+    eng::Destroy(&ads.Owner());
+    RunFor(0.1);
+    ZVGDPR::GDPREvents::SendGDPRCanTrackEvent(true);
+    EXPECT_EQ(listens->heard.size(), 2u);
 }
 
 } // namespace

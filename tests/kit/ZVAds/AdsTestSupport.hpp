@@ -172,8 +172,8 @@ protected:
         return m_audioInterface ? m_audioInterface->m_audioMixer->CurrentSnapshot().Name() : std::string();
     }
 
-    ZVAds::AdsManager& StartAds(std::shared_ptr<GameSettings> document, bool clearPopup = true,
-                                bool blocker = false) {
+    template <class Manager = ZVAds::AdsManager>
+    Manager& StartAds(std::shared_ptr<GameSettings> document, bool clearPopup = true, bool blocker = false) {
         UseSettings(std::move(document));
         eng::Object& interfaceObject = eng::Object::Create("AdsInterface");
         m_adsInterface = &interfaceObject.AddComponent<ZVAds::AdsInterface>();
@@ -193,7 +193,7 @@ protected:
                 });
         eng::Object& adsObject = eng::Object::Create(ZVAds::AdsManager::OBJECT_NAME);
         m_adsObject = adsObject;
-        ZVAds::AdsManager& ads = adsObject.AddComponent<ZVAds::AdsManager>();
+        Manager& ads = adsObject.AddComponent<Manager>();
         ads.Initialise(m_adsInterface, m_adsInterface, m_adsInterface, m_adsInterface, &m_xPromo);
         ZVCore::Umbrella::InitialiseAdsUmbrella(&ads);
         m_ads = &ads;
