@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace content {
 namespace {
@@ -37,7 +39,55 @@ float Edge(float signedDistance) {
     return std::clamp(0.5f - signedDistance / PIXEL, 0.0f, 1.0f);
 }
 
+// A filled box centred at (cx, cy) with half sizes hx, hy.
+float Box(float u, float v, float cx, float cy, float hx, float hy) {
+    return Edge(std::max(std::abs(u - cx) - hx, std::abs(v - cy) - hy));
+}
+
+float Handle(float u, float v) {
+    return Box(u, v, 0.0f, -0.1f, 0.07f, 0.8f);
+}
+
+float SwordShape(float u, float v) {
+    const float blade = Box(u, v, 0.0f, 0.25f, 0.12f, 0.65f);
+    const float guard = Box(u, v, 0.0f, -0.4f, 0.45f, 0.07f);
+    const float grip = Box(u, v, 0.0f, -0.65f, 0.06f, 0.25f);
+    return std::max({blade, guard, grip});
+}
+
+float AxeShape(float u, float v) {
+    const float head = u > 0.0f ? Edge(std::hypot(u - 0.1f, v - 0.45f) - 0.45f) : 0.0f;
+    return std::max(Handle(u, v), head);
+}
+
+float HammerShape(float u, float v) {
+    return std::max(Handle(u, v), Box(u, v, 0.0f, 0.6f, 0.45f, 0.22f));
+}
+
+float SpearShape(float u, float v) {
+    const float tip = Edge(std::abs(u) * 2.5f + std::abs(v - 0.65f) - 0.3f);
+    return std::max(Handle(u, v), tip);
+}
+
+float ShieldShape(float u, float v) {
+    const float radius = std::hypot(u, v);
+    const float rim = std::min(Edge(radius - 0.9f), Edge(0.75f - radius));
+    return std::max(rim, Edge(radius - 0.25f));
+}
+
 } // namespace
+
+std::optional<eng::Sprite> WeaponIconSprite(std::string_view name) {
+    using Shape = float (*)(float, float);
+    static constexpr std::pair<std::string_view, Shape> TABLE[] = {
+        {"club", &HammerShape},       {"dagger", &SwordShape},         {"short_sword", &SwordShape},
+        {"hand_axe", &AxeShape},      {"spear", &SpearShape},          {"mace", &HammerShape},
+        {"long_sword", &SwordShape},  {"war_hammer", &HammerShape},    {"battle_axe", &AxeShape},
+        {"great_sword", &SwordShape}, {"wooden_shield", &ShieldShape}, {"iron_shield", &ShieldShape}};
+    for (const auto& [icon, shape] : TABLE)
+        if (icon == name) return Draw(std::string(name).c_str(), shape);
+    return std::nullopt;
+}
 
 eng::Sprite EmblemSprite() {
     return Draw("emblem", [](float u, float v) {

@@ -1,6 +1,7 @@
 #include "content/templates/ScreenTemplates.hpp"
 
 #include "content/templates/PopupParts.hpp"
+#include "content/templates/ProceduralSprites.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIButton.hpp"
@@ -13,6 +14,7 @@
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
 #include "game/UI/UpgradeButtonHaptic.hpp"
+#include "game/UI/WeaponIconUpdater.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
@@ -232,6 +234,22 @@ eng::Object& BuildGameScreen() {
         eng::Object& label = eng::Object::Create("Count", &box);
         eng::UIRect::Of(label).Stretch();
         (team == 0 ? counter.m_blueTeamCounter : counter.m_redTeamCounter) = &AddText(label, "0", 60.0f);
+    }
+    // The current weapon tier's two icons, bottom left.
+    eng::Object& weaponsObject = eng::Object::Create("WeaponIcons", root);
+    eng::UIRect::Of(weaponsObject).Stretch();
+    auto& weapons = weaponsObject.AddComponent<WeaponIconUpdater>();
+    weapons.m_sprites = [](const std::string& icon) { return WeaponIconSprite(icon); };
+    for (int hand = 0; hand < 2; ++hand) {
+        eng::Object& icon = eng::Object::Create(hand == 0 ? "LeftWeapon" : "RightWeapon", &weaponsObject);
+        eng::UIRect& rect = eng::UIRect::Of(icon);
+        const float x = 0.08f + 0.12f * static_cast<float>(hand);
+        rect.SetAnchors({x, 0.06f}, {x, 0.06f});
+        rect.SetSizeDelta({110.0f, 110.0f});
+        auto& image = icon.AddComponent<eng::UIImage>();
+        image.SetRaycastTarget(false);
+        image.SetColour({0.0f, 0.0f, 0.0f, 0.0f});
+        (hand == 0 ? weapons.m_leftWeaponImage : weapons.m_rightWeaponImage) = &image;
     }
     // A ring where the player touched.
     eng::Object& touch = eng::Object::Create("TouchEffect", root);
