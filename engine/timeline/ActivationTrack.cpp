@@ -10,31 +10,24 @@ namespace {
 
 class ActivationRuntime final : public TrackRuntime {
 public:
-    explicit ActivationRuntime(std::vector<ClipTiming> clips) : m_clips(std::move(clips)) {}
+    explicit ActivationRuntime(std::vector<ActivationClip> clips) : m_clips(std::move(clips)) {}
 
     void Evaluate(const TrackStep& step) override {
         if (!step.bound) return;
         const bool active = std::any_of(m_clips.begin(), m_clips.end(),
-                                        [&](const ClipTiming& clip) { return step.Covers(clip); });
+                                        [&](const ActivationClip& clip) { return step.Covers(clip.timing); });
         if (step.bound->ActiveSelf() != active) step.bound->SetActive(active);
     }
 
 private:
-    std::vector<ClipTiming> m_clips;
+    std::vector<ActivationClip> m_clips;
 };
 
 } // namespace
 
 ActivationTrack& ActivationTrack::AddActive(double start, double duration) {
-    m_clips.push_back(SaneTiming({start, duration}));
+    m_clips.push_back({SaneTiming({start, duration})});
     return *this;
-}
-
-double ActivationTrack::End() const {
-    double end = 0.0;
-    for (const ClipTiming& clip : m_clips)
-        end = std::max(end, clip.End());
-    return end;
 }
 
 std::unique_ptr<TrackRuntime> ActivationTrack::CreateRuntime() const {

@@ -8,17 +8,15 @@
 
 namespace eng {
 
-class ActivationTrack final : public TimelineTrack {
-public:
-    using TimelineTrack::TimelineTrack;
-    ActivationTrack& AddActive(double start, double duration);
-    [[nodiscard]] const std::vector<ClipTiming>& Clips() const noexcept { return m_clips; }
-    [[nodiscard]] double End() const override;
-    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
-    [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
+struct ActivationClip {
+    ClipTiming timing;
+};
 
-private:
-    std::vector<ClipTiming> m_clips;
+class ActivationTrack final : public ClipTrack<ActivationClip> {
+public:
+    using ClipTrack::ClipTrack;
+    ActivationTrack& AddActive(double start, double duration);
+    [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
 };
 
 } // namespace eng

@@ -47,13 +47,6 @@ AnimationTrack& AnimationTrack::AddState(double start, double duration, std::str
     return *this;
 }
 
-double AnimationTrack::End() const {
-    double end = 0.0;
-    for (const Clip& clip : m_clips)
-        end = std::max(end, clip.timing.End());
-    return end;
-}
-
 std::unique_ptr<TrackRuntime> AnimationTrack::CreateRuntime() const {
     return std::make_unique<AnimationRuntime>(m_clips);
 }

@@ -9,24 +9,20 @@
 
 namespace eng {
 
-class AnimationTrack final : public TimelineTrack {
+struct AnimationClip {
+    ClipTiming timing;
+    std::string state;
+    float crossFade = 0.0f;
+    int layer = 0;
+};
+
+class AnimationTrack final : public ClipTrack<AnimationClip> {
 public:
-    struct Clip {
-        ClipTiming timing;
-        std::string state;
-        float crossFade = 0.0f;
-        int layer = 0;
-    };
-    using TimelineTrack::TimelineTrack;
+    using Clip = AnimationClip;
+    using ClipTrack::ClipTrack;
     AnimationTrack& AddState(double start, double duration, std::string state, float crossFade = 0.0f,
                              int layer = 0);
-    [[nodiscard]] const std::vector<Clip>& Clips() const noexcept { return m_clips; }
-    [[nodiscard]] double End() const override;
-    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
     [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
-
-private:
-    std::vector<Clip> m_clips;
 };
 
 } // namespace eng

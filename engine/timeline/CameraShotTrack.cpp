@@ -56,13 +56,6 @@ CameraShotTrack& CameraShotTrack::AddShot(double start, double duration, Virtual
     return *this;
 }
 
-double CameraShotTrack::End() const {
-    double end = 0.0;
-    for (const Clip& clip : m_clips)
-        end = std::max(end, clip.timing.End());
-    return end;
-}
-
 std::unique_ptr<TrackRuntime> CameraShotTrack::CreateRuntime() const {
     return std::make_unique<ShotRuntime>(*this);
 }

@@ -13,24 +13,20 @@ namespace eng {
 
 class VirtualCamera;
 
-class CameraShotTrack final : public TimelineTrack {
+struct CameraShotClip {
+    ClipTiming timing;
+    Handle<VirtualCamera> camera;
+    BlendDefinition blendIn{BlendCurve::Cut, 0.0f};
+};
+
+class CameraShotTrack final : public ClipTrack<CameraShotClip> {
 public:
-    struct Clip {
-        ClipTiming timing;
-        Handle<VirtualCamera> camera;
-        BlendDefinition blendIn{BlendCurve::Cut, 0.0f};
-    };
-    using TimelineTrack::TimelineTrack;
+    using Clip = CameraShotClip;
+    using ClipTrack::ClipTrack;
 
     CameraShotTrack& AddShot(double start, double duration, VirtualCamera* camera,
                              BlendDefinition blendIn = {BlendCurve::Cut, 0.0f});
-    [[nodiscard]] const std::vector<Clip>& Clips() const noexcept { return m_clips; }
-    [[nodiscard]] double End() const override;
-    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
     [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
-
-private:
-    std::vector<Clip> m_clips;
 };
 
 } // namespace eng

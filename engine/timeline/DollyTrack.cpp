@@ -36,13 +36,6 @@ DollyTrack& DollyTrack::AddMove(double start, double duration, float from, float
     return *this;
 }
 
-double DollyTrack::End() const {
-    double end = 0.0;
-    for (const Clip& clip : m_clips)
-        end = std::max(end, clip.timing.End());
-    return end;
-}
-
 std::optional<float> DollyTrack::PositionAt(double time) const {
     std::optional<float> position;
     for (const Clip& clip : m_clips) {

@@ -10,26 +10,22 @@
 
 namespace eng {
 
-class DollyTrack final : public TimelineTrack {
+struct DollyClip {
+    ClipTiming timing;
+    float from = 0.0f;
+    float to = 1.0f;
+    Ease ease = Ease::InOutQuad;
+};
+
+class DollyTrack final : public ClipTrack<DollyClip> {
 public:
-    struct Clip {
-        ClipTiming timing;
-        float from = 0.0f;
-        float to = 1.0f;
-        Ease ease = Ease::InOutQuad;
-    };
-    using TimelineTrack::TimelineTrack;
+    using Clip = DollyClip;
+    using ClipTrack::ClipTrack;
 
     DollyTrack& AddMove(double start, double duration, float from, float to, Ease ease = Ease::InOutQuad);
-    [[nodiscard]] const std::vector<Clip>& Clips() const noexcept { return m_clips; }
-    [[nodiscard]] double End() const override;
-    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
     [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
     // Path position at `time`, or none before the first clip.
     [[nodiscard]] std::optional<float> PositionAt(double time) const;
-
-private:
-    std::vector<Clip> m_clips;
 };
 
 } // namespace eng

@@ -79,13 +79,6 @@ ScriptTrack& ScriptTrack::AddClip(double start, double duration, std::shared_ptr
     return *this;
 }
 
-double ScriptTrack::End() const {
-    double end = 0.0;
-    for (const Clip& clip : m_clips)
-        end = std::max(end, clip.timing.End());
-    return end;
-}
-
 std::unique_ptr<TrackRuntime> ScriptTrack::CreateRuntime() const {
     return std::make_unique<ScriptRuntime>(m_clips);
 }

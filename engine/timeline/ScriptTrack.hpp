@@ -33,22 +33,18 @@ public:
     [[nodiscard]] virtual std::unique_ptr<PlayableBehaviour> CreatePlayable() const = 0;
 };
 
-class ScriptTrack : public TimelineTrack {
+struct ScriptClip {
+    ClipTiming timing;
+    std::shared_ptr<const PlayableClip> asset;
+};
+
+class ScriptTrack : public ClipTrack<ScriptClip> {
 public:
-    struct Clip {
-        ClipTiming timing;
-        std::shared_ptr<const PlayableClip> asset;
-    };
-    using TimelineTrack::TimelineTrack;
+    using Clip = ScriptClip;
+    using ClipTrack::ClipTrack;
 
     ScriptTrack& AddClip(double start, double duration, std::shared_ptr<const PlayableClip> asset);
-    [[nodiscard]] const std::vector<Clip>& Clips() const noexcept { return m_clips; }
-    [[nodiscard]] double End() const override;
-    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
     [[nodiscard]] std::unique_ptr<TrackRuntime> CreateRuntime() const override;
-
-private:
-    std::vector<Clip> m_clips;
 };
 
 } // namespace eng

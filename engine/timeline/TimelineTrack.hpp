@@ -4,9 +4,11 @@
 
 #include "engine/core/Handle.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -65,5 +67,22 @@ private:
 
 // Clip times with NaN, infinite or negative parts become 0.
 [[nodiscard]] ClipTiming SaneTiming(ClipTiming timing) noexcept;
+
+// A track of clips of one kind, each with a `timing`.
+template <class Clip> class ClipTrack : public TimelineTrack {
+public:
+    using TimelineTrack::TimelineTrack;
+    [[nodiscard]] const std::vector<Clip>& Clips() const noexcept { return m_clips; }
+    [[nodiscard]] double End() const override {
+        double end = 0.0;
+        for (const Clip& clip : m_clips)
+            end = std::max(end, clip.timing.End());
+        return end;
+    }
+    [[nodiscard]] bool Empty() const override { return m_clips.empty(); }
+
+protected:
+    std::vector<Clip> m_clips;
+};
 
 } // namespace eng

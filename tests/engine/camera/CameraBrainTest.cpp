@@ -113,6 +113,17 @@ TEST_F(CameraBrainTest, ShotsGoBeforePrioritiesNewestFirstAndBlendOnTheirOwnCloc
     ExpectFinite(m_brain->OutputPose());
 }
 
+TEST_F(CameraBrainTest, WithAFollowComponentAndNoFollowTargetTheCameraFollowsWhatItLooksAt) {
+    VirtualCamera& camera = MakeCamera("Zoom", {0.0f, 0.0f, 0.0f});
+    camera.AddComponent<CameraFollow>().SetFollowOffset({1.0f, 2.0f, 6.0f});
+    Object& target = Object::Create("Target");
+    target.GetTransform().SetPosition({4.0f, 0.0f, 10.0f});
+    camera.SetLookAt(&target);
+    m_engine.RunFrame(DT);
+    EXPECT_NEAR(glm::length(m_camera->GetTransform().Position() - glm::vec3(5.0f, 2.0f, 16.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(m_camera->WorldToViewportPoint(target.GetTransform().Position()).x, 0.5f, 1e-4f);
+}
+
 TEST_F(CameraBrainTest, NoLiveCameraHoldsTheLastPose) {
     VirtualCamera& only = MakeCamera("Only", {1.0f, 2.0f, 3.0f});
     m_engine.RunFrame(DT);

@@ -12,7 +12,7 @@
 #include "engine/timeline/DollyTrack.hpp"
 #include "engine/timeline/TimelineAsset.hpp"
 #include "engine/timeline/TimelinePlayer.hpp"
-#include "tests/support/CleanStatics.hpp"
+#include "tests/engine/camera/CameraTestSupport.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -20,26 +20,9 @@
 namespace eng::test {
 namespace {
 
-constexpr double DT = 1.0 / 60.0;
-
-class TimelineTracksTest : public ::testing::Test {
+// The camera tests' rig (rendering camera, brain) with a timeline player beside it.
+class TimelineTracksTest : public CameraRigTest {
 protected:
-    TimelineTracksTest() {
-        Object& view = Object::Create("MainCamera");
-        view.AddComponent<Camera>().SetPixelSize(540, 960);
-        m_brain = &view.AddComponent<CameraBrain>();
-    }
-    VirtualCamera& MakeCamera(const char* name, const glm::vec3& position, int priority) {
-        Object& object = Object::Create(name);
-        object.GetTransform().SetPosition(position);
-        VirtualCamera& camera = object.AddComponent<VirtualCamera>();
-        camera.SetPriority(priority);
-        return camera;
-    }
-
-    CleanStaticsOnReferencePhone m_clean;
-    Engine m_engine;
-    CameraBrain* m_brain = nullptr;
     TimelinePlayer& m_player = Object::Create("Director").AddComponent<TimelinePlayer>();
 };
 

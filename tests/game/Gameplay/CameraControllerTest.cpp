@@ -54,6 +54,37 @@ TEST_F(CameraControllerTest, ABiggerArmyBacksTheIdleCameraOffAlongItsLineToTheFr
     }
 }
 
+TEST_F(CameraControllerTest, AnArmySizeUpgradeBacksTheIdleCameraOffAgainAndOtherUpgradesDoNot) {
+    InitialiseLevel();
+    Run(0.5);
+    const glm::vec3 base =
+        LevelManager::Instance()->GetPositionOfStage(0) + m_rig.controller->IdleCameraData().CameraOffset;
+    SetArmy(9);
+    ZVGameplay::UpgradeManager::UpgradeUpgraded.Raise(std::string("Upgrade.Weapon"));
+    Run(0.4);
+    EXPECT_NEAR(glm::length(Local(CameraType::IDLE_ON_FRIENDLY) - base), 0.0f, 1e-3f);
+    ZVGameplay::UpgradeManager::UpgradeUpgraded.Raise(std::string(CameraController::ARMY_SIZE_UPGRADE));
+    Run(0.4);
+    EXPECT_NEAR(glm::length(Local(CameraType::IDLE_ON_FRIENDLY) - base), 4.0f, 1e-3f);
+}
+
+TEST_F(CameraControllerTest, TheUpgradeZoomLooksAtTheSoldierAndEndsWithItsTimeline) {
+    int started = 0;
+    int finished = 0;
+    GameplayEvents::UpgradeZoomInStart.Subscribe([&] { ++started; });
+    GameplayEvents::UpgradeZoomInFinished.Subscribe([&] { ++finished; });
+    eng::Object& soldier = eng::Object::Create("Soldier");
+    soldier.GetTransform().SetPosition({1.0f, 0.0f, -8.0f});
+    m_rig.controller->ZoomUpgrade(&soldier);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Cam(CameraType::ZOOM_UPGRADE).LookAt(), &soldier);
+    Run(0.5);
+    EXPECT_EQ(m_rig.brain->LiveCamera(), &Cam(CameraType::ZOOM_UPGRADE));
+    EXPECT_EQ(finished, 0);
+    Run(content::ZOOM_UPGRADE_DURATION);
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(CameraControllerTest, LevelResumedAtStageTwoMovesTheCamerasThereAndPushesAfterTimelineOne) {
     m_progress.OverrideStage(2);
     const glm::vec3 battleStart = m_rig.director->GetData(CameraType::BATTLE_CAMERA).CameraStartPos;
