@@ -76,7 +76,9 @@ TEST_P(RewardButtonsTest, PaysOncePerRewardAndNeverOnFailure) {
     RunFor(5.0);
     EXPECT_EQ(paid, row.paid);
     EXPECT_EQ(failed, row.failed);
-    if (row.paid > 0) EXPECT_EQ(multiplier, static_cast<int>(row.press));
+    if (row.paid > 0) {
+        EXPECT_EQ(multiplier, static_cast<int>(row.press));
+    }
     ExpectReleased();
 }
 
