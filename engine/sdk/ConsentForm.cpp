@@ -2,10 +2,10 @@
 
 #include "engine/events/StaticRegistry.hpp"
 #include "engine/sdk/SdkPump.hpp"
+#include "engine/sdk/SdkWorkers.hpp"
 #include "engine/sdk/SharedPreferences.hpp"
 
 #include <mutex>
-#include <thread>
 
 namespace eng::sdk {
 namespace {
@@ -27,7 +27,7 @@ struct ConsentState {
     ConsentStatus status = ConsentStatus::Required;
     Answer answer;
     std::uint64_t nextForm = 1;
-    std::vector<std::thread> workers;
+    SdkWorkers workers;
     std::uint64_t generation = 0;
     SdkCallLog calls;
 };
@@ -124,8 +124,7 @@ void ConsentForm::Show(ConsentFormHandle form, std::function<void(std::optional<
                 report();
                 return;
             }
-            std::lock_guard lock(State().mutex);
-            State().workers.emplace_back(report);
+            State().workers.Start(report);
         });
 }
 
@@ -167,13 +166,7 @@ std::vector<SdkCall> ConsentForm::Calls(const std::string& operation) {
 
 void ConsentForm::Reset() {
     auto& state = State();
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(state.mutex);
-        workers.swap(state.workers);
-    }
-    for (std::thread& worker : workers)
-        if (worker.joinable()) worker.join();
+    state.workers.JoinAll();
     {
         std::lock_guard lock(state.mutex);
         state.updateError.reset();

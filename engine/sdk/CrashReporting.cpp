@@ -2,9 +2,9 @@
 
 #include "engine/events/StaticRegistry.hpp"
 #include "engine/sdk/SdkPump.hpp"
+#include "engine/sdk/SdkWorkers.hpp"
 
 #include <mutex>
-#include <thread>
 
 namespace eng::sdk {
 namespace {
@@ -19,7 +19,7 @@ struct CrashState {
     std::vector<CrashReportingEvent> events;
     std::string userId;
     bool collection = false;
-    std::vector<std::thread> workers;
+    SdkWorkers workers;
     std::uint64_t generation = 0;
     SdkCallLog calls;
 };
@@ -52,7 +52,7 @@ void CrashReporting::CheckAndFixDependencies(std::function<void(bool)> done) {
         std::lock_guard lock(state.mutex);
         if (state.generation != generation) return;
         // The real check answers from its own thread.
-        state.workers.emplace_back([available, done] {
+        state.workers.Start([available, done] {
             State().calls.Add("DependenciesChecked", {available ? "true" : "false", "worker"});
             if (done) done(available);
         });
@@ -139,13 +139,7 @@ std::vector<SdkCall> CrashReporting::Calls() {
 
 void CrashReporting::Reset() {
     auto& state = State();
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(state.mutex);
-        workers.swap(state.workers);
-    }
-    for (std::thread& worker : workers)
-        if (worker.joinable()) worker.join();
+    state.workers.JoinAll();
     {
         std::lock_guard lock(state.mutex);
         state.available = true;
