@@ -100,14 +100,7 @@ protected:
         return PressObject(run, eng::Object::Find(name));
     }
     static bool PressObject(GameRun& run, eng::Object* button) {
-        if (!button || !button->ActiveInHierarchy()) return false;
-        const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
-        const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
-        eng::Input::Get().InjectPointerDown(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        eng::Input::Get().InjectPointerUp(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        return true;
+        return game::test::PressObject(run, button);
     }
 
     std::string output;
@@ -214,8 +207,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
 TEST_F(PlayThroughUITest, TheStagesCoinsAreNeverPaidTwice) {
     GameRun run(folder.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil(
-        [] { return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0; }));
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
     ASSERT_TRUE(Press(run, "StartButton"));
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
