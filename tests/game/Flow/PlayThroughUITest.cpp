@@ -38,14 +38,18 @@ std::int64_t Coins() {
     return wallet ? wallet->FetchCurrentMoney("") : -1;
 }
 
-// The named object under the current screen when it is active and shown.
+// The named object under `root` when it is active and shown.
+eng::Object* Named(eng::Object& root, const std::string& name) {
+    for (eng::UIRect* rect : root.GetComponentsInChildren<eng::UIRect>(false))
+        if (rect->Owner().Name() == name) return &rect->Owner();
+    return nullptr;
+}
+
+// The same under the current screen.
 eng::Object* OnScreen(const std::string& name) {
     UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
     UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
-    if (!screen) return nullptr;
-    for (eng::UIRect* rect : screen->Owner().GetComponentsInChildren<eng::UIRect>(false))
-        if (rect->Owner().Name() == name) return &rect->Owner();
-    return nullptr;
+    return screen ? Named(screen->Owner(), name) : nullptr;
 }
 
 class PlayThroughUITest : public ::testing::Test {
@@ -169,8 +173,15 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         EXPECT_EQ(Coins(), coinsBefore + paid);
         EXPECT_GT(paid, 0);
-        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         run.RunUntil([] { return false; }, 0.5);
+        // The special-unit offer the level's end may have opened on top: declined by its own button.
+        if (PopUpRewardUnit* unit = eng::Object::FindFirstOfType<PopUpRewardUnit>()) {
+            Snapshot(run, "unit-popup");
+            ASSERT_TRUE(PressObject(run, Named(unit->Owner(), "NoThanksButton")));
+            run.RunUntil([] { return false; }, 1.0);
+            EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+        }
+        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         if (!eng::Object::FindFirstOfType<PopUpFormationUnlocked>()) {
             PopUpFormationUnlocked* popup = ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(
                 PopUpFormationUnlocked::PREFAB_NAME, nullptr);
