@@ -35,6 +35,7 @@
 
 namespace {
 
+using game::test::CentreOf;
 using game::test::GameRun;
 
 std::int64_t Coins() {
@@ -44,21 +45,18 @@ std::int64_t Coins() {
     return wallet ? wallet->FetchCurrentMoney("") : -1;
 }
 
-// The named object under the current screen when it is active and shown.
-eng::Object* OnScreen(const std::string& name) {
-    UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
-    UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
-    if (!screen) return nullptr;
-    for (eng::UIRect* rect : screen->Owner().GetComponentsInChildren<eng::UIRect>(false))
+// The named object under `root` when it is active and shown.
+eng::Object* Named(eng::Object& root, const std::string& name) {
+    for (eng::UIRect* rect : root.GetComponentsInChildren<eng::UIRect>(false))
         if (rect->Owner().Name() == name) return &rect->Owner();
     return nullptr;
 }
 
-// The middle of the named object's rectangle on the screen ((-1, -1) when it is not shown).
-glm::vec2 CentreOf(eng::Object* object) {
-    if (!object || !object->ActiveInHierarchy()) return {-1.0f, -1.0f};
-    const eng::PixelRect rect = eng::UIRect::Of(*object).ScreenRect();
-    return {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+// The same under the current screen.
+eng::Object* OnScreen(const std::string& name) {
+    UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
+    UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
+    return screen ? Named(screen->Owner(), name) : nullptr;
 }
 
 class PlayThroughUITest : public ::testing::Test {
@@ -113,13 +111,7 @@ protected:
         return PressObject(run, eng::Object::Find(name));
     }
     static bool PressObject(GameRun& run, eng::Object* button) {
-        if (!button || !button->ActiveInHierarchy()) return false;
-        const glm::vec2 centre = CentreOf(button);
-        eng::Input::Get().InjectPointerDown(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        eng::Input::Get().InjectPointerUp(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        return true;
+        return game::test::PressObject(run, button);
     }
 
     std::string output;
@@ -188,8 +180,15 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         EXPECT_EQ(Coins(), coinsBefore + paid);
         EXPECT_GT(paid, 0);
-        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         run.RunUntil([] { return false; }, 0.5);
+        // The special-unit offer the level's end may have opened on top: declined by its own button.
+        if (PopUpRewardUnit* unit = eng::Object::FindFirstOfType<PopUpRewardUnit>()) {
+            Snapshot(run, "unit-popup");
+            ASSERT_TRUE(PressObject(run, Named(unit->Owner(), "NoThanksButton")));
+            run.RunUntil([] { return false; }, 1.0);
+            EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+        }
+        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         if (!eng::Object::FindFirstOfType<PopUpFormationUnlocked>()) {
             PopUpFormationUnlocked* popup = ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(
                 PopUpFormationUnlocked::PREFAB_NAME, nullptr);
