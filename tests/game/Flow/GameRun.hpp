@@ -10,6 +10,8 @@
 #include "engine/scenes/Resources.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/ui/Input.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/Screen.hpp"
@@ -104,5 +106,18 @@ private:
     bool m_killed = false;
     bool m_waitForNetwork = true;
 };
+
+// A press and release in the middle of the object's rectangle on the screen, a frame each; false when the
+// object is missing or not shown.
+inline bool PressObject(GameRun& run, eng::Object* button) {
+    if (!button || !button->ActiveInHierarchy()) return false;
+    const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
+    const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+    eng::Input::Get().InjectPointerDown(0, centre);
+    run.engine.RunFrame(GameRun::DT);
+    eng::Input::Get().InjectPointerUp(0, centre);
+    run.engine.RunFrame(GameRun::DT);
+    return true;
+}
 
 } // namespace game::test

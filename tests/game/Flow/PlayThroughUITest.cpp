@@ -38,14 +38,18 @@ std::int64_t Coins() {
     return wallet ? wallet->FetchCurrentMoney("") : -1;
 }
 
-// The named object under the current screen when it is active and shown.
+// The named object under `root` when it is active and shown.
+eng::Object* Named(eng::Object& root, const std::string& name) {
+    for (eng::UIRect* rect : root.GetComponentsInChildren<eng::UIRect>(false))
+        if (rect->Owner().Name() == name) return &rect->Owner();
+    return nullptr;
+}
+
+// The same under the current screen.
 eng::Object* OnScreen(const std::string& name) {
     UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
     UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
-    if (!screen) return nullptr;
-    for (eng::UIRect* rect : screen->Owner().GetComponentsInChildren<eng::UIRect>(false))
-        if (rect->Owner().Name() == name) return &rect->Owner();
-    return nullptr;
+    return screen ? Named(screen->Owner(), name) : nullptr;
 }
 
 class PlayThroughUITest : public ::testing::Test {
@@ -100,14 +104,7 @@ protected:
         return PressObject(run, eng::Object::Find(name));
     }
     static bool PressObject(GameRun& run, eng::Object* button) {
-        if (!button || !button->ActiveInHierarchy()) return false;
-        const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
-        const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
-        eng::Input::Get().InjectPointerDown(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        eng::Input::Get().InjectPointerUp(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        return true;
+        return game::test::PressObject(run, button);
     }
 
     std::string output;
@@ -176,8 +173,15 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         EXPECT_EQ(Coins(), coinsBefore + paid);
         EXPECT_GT(paid, 0);
-        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         run.RunUntil([] { return false; }, 0.5);
+        // The special-unit offer the level's end may have opened on top: declined by its own button.
+        if (PopUpRewardUnit* unit = eng::Object::FindFirstOfType<PopUpRewardUnit>()) {
+            Snapshot(run, "unit-popup");
+            ASSERT_TRUE(PressObject(run, Named(unit->Owner(), "NoThanksButton")));
+            run.RunUntil([] { return false; }, 1.0);
+            EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+        }
+        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         if (!eng::Object::FindFirstOfType<PopUpFormationUnlocked>()) {
             PopUpFormationUnlocked* popup = ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(
                 PopUpFormationUnlocked::PREFAB_NAME, nullptr);
@@ -214,8 +218,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
 TEST_F(PlayThroughUITest, TheStagesCoinsAreNeverPaidTwice) {
     GameRun run(folder.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil(
-        [] { return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0; }));
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
     ASSERT_TRUE(Press(run, "StartButton"));
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
