@@ -173,14 +173,15 @@ void XPromoState::GoToPrivateURL() {
 
 void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
     if (IsBlank(url)) return;
-    // A link that may not be opened is no click-through either.
+    // A link that is refused leads nowhere, so it is no click-through either.
     if (!IsOpenableUrl(url)) {
-        eng::Log(eng::LogLevel::Warning, "xpromo", "A creative's link with a refused scheme was not opened.");
+        OpenChecked(url);
         return;
     }
     if (!isInfo && m_delegate) m_delegate->OnUrlOpened(m_appAdData);
     ZVCore::Umbrella::AttributionAccess* attribution = ZVCore::Umbrella::Attribution();
-    if (isInfo || !m_crossPromoInfo || !attribution) {
+    const bool direct = isInfo || !m_crossPromoInfo || !attribution;
+    if (direct) {
         m_onURLOpened = true;
         OpenChecked(url);
         return;
