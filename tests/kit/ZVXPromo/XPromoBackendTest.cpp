@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,14 +127,14 @@ TEST_F(XPromoBackendTest, FetchedCampaignsPlayEveryStageAndAreCountedAndWrittenO
     page->OnSkipped();
 
     // The picture: decoded from its cached file; skipped.
-    auto* still = Stage<UI::XPromoMediaState>();
+    auto* still = Stage<UI::XPromoImageState>();
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->Type(), UI::AssetType::PNG);
     EXPECT_TRUE(still->HasPicture());
     still->OnSkipped();
 
     // The video: plays its cached stand-in looping until closed.
-    auto* video = Stage<UI::XPromoMediaState>();
+    auto* video = Stage<UI::XPromoVideoState>();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Type(), UI::AssetType::MP4);
     EXPECT_EQ(video->CloseButtonTimer(), 1);
@@ -188,6 +190,111 @@ TEST_F(XPromoBackendTest, FetchedCampaignsPlayEveryStageAndAreCountedAndWrittenO
     EXPECT_FALSE(LastBody("write").ContainsKey("impressions"));
     EXPECT_EQ(m_xpromo->Faults(), std::vector<std::string>{});
 }
+
+// A creative the backend serves broken: the ad closes early or is never offered, and whoever asked hears
+// one answer.
+struct BrokenCase {
+    const char* name;
+    std::function<void(eng::test::XPromoBackend&, eng::test::TestBackend&)> serve;
+    // The candidate's state once the answers are in: true once ready, false once it is known it never will.
+    bool ready;
+    // What the page does once shown.
+    std::function<void(eng::sdk::WebView&)> page;
+    std::vector<std::string> heard;
+    // The page file is still cached when the ad finished.
+    bool pageCached;
+};
+
+void PageCampaign(eng::test::XPromoBackend& backend, const char* clickUrl) {
+    backend.AddCreative({"cr1", "promo-one", "int", {{"page.html", "html5", {}}}});
+    backend.AddCampaign({"k1", "cr1", "testing", 1, 0.5f, 0, clickUrl});
+}
+
+const std::string NOT_LOADED = "failed: No INTERSTITIAL ad is loaded. This shouldn't happen.";
+
+const BrokenCase BROKEN_CASES[] = {
+    {"UnknownPageMessage",
+     [](eng::test::XPromoBackend& backend, eng::test::TestBackend&) { PageCampaign(backend, STORE_URL); },
+     true,
+     [](eng::sdk::WebView& view) { view.SendPageMessage("webview", "grant_gems"); },
+     {"started", "finished", "fullscreen finished 1"},
+     false},
+    {"ForeignClickLink",
+     [](eng::test::XPromoBackend& backend, eng::test::TestBackend&) {
+         PageCampaign(backend, "intent://store/ragdoll-rally");
+     },
+     true,
+     [](eng::sdk::WebView& view) {
+         view.SendPageMessage("webview", "cta_clicked");
+         view.SendPageMessage("mraid", "open");
+         view.SendPageMessage("webview", "close_ad");
+     },
+     {"started", "finished", "fullscreen finished 1"},
+     true},
+    {"PictureCutOffInTransfer",
+     [](eng::test::XPromoBackend& backend, eng::test::TestBackend& server) {
+         backend.AddCreative({"cr1", "promo-one", "int", {{"cut.png", "png", {}}}});
+         backend.AddCampaign({"k1", "cr1", "testing", 1, 0.5f, 0, STORE_URL});
+         server.Script("GET", "cdn/cut.png", eng::test::TestBackendReply::NoAnswer());
+     },
+     false,
+     nullptr,
+     {NOT_LOADED, "fullscreen finished 1"},
+     false},
+    {"MlLaneWithoutPrediction",
+     [](eng::test::XPromoBackend& backend, eng::test::TestBackend&) {
+         backend.AddCreative({"cr1", "promo-one", "int", {{"page.html", "html5", {}}}});
+         backend.AddCampaign({"m1", "cr1", "ml", 1, 0, 0, STORE_URL});
+     },
+     false,
+     nullptr,
+     {NOT_LOADED, "fullscreen finished 1"},
+     false},
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class XPromoBrokenCreativeTest : public XPromoBackendTest,
+                                 public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(XPromoBrokenCreativeTest, ClosesOrIsRefusedWithOneAnswer) {
+    const BrokenCase& c = GetParam();
+    c.serve(*m_xpromo, *m_backend);
+    StartManager();
+    // Ready, or the prediction answered and neither lane holding a candidate any more.
+    const auto settled = [&] {
+        if (m_manager->IsInterstitialAdAvailable()) return true;
+        return !c.ready && m_xpromo->PredictBodies().size() == 1 &&
+               !m_manager->CountersManager()->PredictRequestInProgress() &&
+               !m_manager->GetPreselectedAd(XPromoAdType::INTERSTITIAL, XPromoLaneType::TESTING) &&
+               !m_manager->GetPreselectedAd(XPromoAdType::INTERSTITIAL, XPromoLaneType::ML);
+    };
+    ASSERT_TRUE(RunUntil(settled));
+    EXPECT_EQ(m_manager->IsInterstitialAdAvailable(), c.ready);
+
+    int shown = 0;
+    m_manager->ShowInterstitialAd("unit-b", "before_results", nullptr, false, [&] { ++shown; });
+    if (c.ready) {
+        auto* page = Stage<UI::XPromoHTMLState>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->View(), nullptr);
+        c.page(*page->View());
+        m_run->engine.RunFor(1.0, 0.1);
+    }
+    EXPECT_EQ(m_heard, c.heard);
+    EXPECT_EQ(shown, c.ready ? 1 : 0);
+    EXPECT_TRUE(eng::OpenedUrls().empty());
+    EXPECT_EQ(m_manager->CountersManager()->SessionImpressions().size(), c.ready ? 1u : 0u);
+    if (c.ready) {
+        EXPECT_EQ(m_cachedAtFinish, std::vector<bool>{c.pageCached});
+    }
+    EXPECT_EQ(m_xpromo->Faults(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, XPromoBrokenCreativeTest, ::testing::ValuesIn(BROKEN_CASES),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace ZVXPromo::test
