@@ -14,10 +14,15 @@
 #include "engine/storage/Files.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Input.hpp"
+#include "engine/ui/UIButton.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVCore/Device/TouchCounterRecorder.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVCore/UI/PauseTimeScale.hpp"
+#include "kit/ZVGameSettings/GameSettings/CrossPromotionSettings.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVXPromo/XPromoAd.hpp"
 #include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
@@ -34,12 +39,21 @@ namespace ZVXPromo::test {
 namespace {
 
 using eng::test::TestHttpReply;
+using UI::InfoButtonController;
 using ZVServer::Requests::XPromoCreative;
 
 struct StageSpec {
     std::string file;
     std::string type;
     std::vector<std::pair<std::string, int>> timers;
+};
+
+class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
+public:
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
+        return document;
+    }
 };
 
 // What the player told its caller.
@@ -345,6 +359,48 @@ TEST_F(XPromoPlayerTest, APageGetsItsScriptsAndButtonsAndComesBackAfterAClickThr
     EXPECT_EQ(m_outcomes.finished, 1);
     EXPECT_FALSE(view->IsOpen());
     EXPECT_EQ(eng::Object::Find("Background"), nullptr);
+}
+
+TEST_F(XPromoPlayerTest, TheHeatMapCountsEachPartOfAStageAndThePrivacyLinkIsNoClick) {
+    SettingsSource source;
+    source.document = std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
+    source.document->xPromoSettings = std::make_shared<ZVGameSettings::GameSettings::XPromoSettings>();
+    source.document->xPromoSettings->privacyURL = "https://example.com/privacy";
+    ZVGameSettings::GameSettingsManager settings;
+    settings.Initialise(&source);
+    ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&settings);
+
+    Show({{"still.png", "png", {{"close", 1000}}}});
+    ZVCore::TouchCounterRecorder* recorder = Media()->Recorder();
+    ASSERT_NE(recorder, nullptr);
+    // Top-left and bottom-right corners of a 1080 x 1920 screen.
+    Tap({0.0f, 1919.0f});
+    Tap({1079.0f, 1.0f});
+    EXPECT_EQ(recorder->GetGridCounterData().front(), 1);
+    EXPECT_EQ(recorder->GetGridCounterData().back(), 1);
+    EXPECT_EQ(recorder->GetBase64().size(), 68u);
+
+    // The call-to-action: a click, and the grid stops until the player is back.
+    Tap(CentreOf(*Media()->CallToAction()));
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    EXPECT_TRUE(recorder->IsRecording());
+    EXPECT_EQ(recorder->GetGridCounterData().front(), 0);
+
+    // The information button shows the privacy panel; its link opens but is no click-through.
+    InfoButtonController* info = Media()->InfoController();
+    ASSERT_NE(info, nullptr);
+    m_engine->RunFrame(0.02);
+    Tap(CentreOf(info->Owner()));
+    ASSERT_TRUE(info->PolicyShown());
+    Tap(CentreOf(info->GetPolicyClickButton()->Owner()));
+    EXPECT_EQ(eng::OpenedUrls(),
+              (std::vector<std::string>{"https://store.example/app", "https://example.com/privacy"}));
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(m_outcomes.finished, 0);
 }
 
 } // namespace
