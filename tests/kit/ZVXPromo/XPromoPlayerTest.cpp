@@ -17,6 +17,8 @@
 #include "engine/ui/UIButton.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVAttribution/AttributionManager.hpp"
+#include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
 #include "kit/ZVCore/Device/TouchCounterRecorder.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVCore/UI/PauseTimeScale.hpp"
@@ -84,8 +86,9 @@ protected:
     }
 
     // A creative of these stages with one campaign, its files cached, shown at once.
-    UI::DisplayDriverManager& Show(const std::vector<StageSpec>& stages,
-                                   const std::string& clickUrl = "https://store.example/app") {
+    UI::DisplayDriverManager&
+    Show(const std::vector<StageSpec>& stages, const std::string& clickUrl = "https://store.example/app",
+         std::shared_ptr<ZVAttribution::CrossPromoAttributionInfo> attribution = nullptr) {
         auto creative = std::make_shared<XPromoCreative>();
         creative->objectID = "cr1";
         creative->name = "promo-one";
@@ -122,7 +125,7 @@ protected:
         info.ad = m_ad;
         info.adUnitId = "unit-1";
         m_driver->DisplayCrossPromo(
-            info, nullptr, [this] { ++m_outcomes.failed; }, [this] { ++m_outcomes.skipped; },
+            info, std::move(attribution), [this] { ++m_outcomes.failed; }, [this] { ++m_outcomes.skipped; },
             [this] { ++m_outcomes.finished; }, [this] { ++m_outcomes.clicked; });
         return *m_driver;
     }
@@ -246,6 +249,26 @@ TEST_F(XPromoPlayerTest, TheCallToActionOpensOnlyWebOrStoreLinksAndCountsEachPre
         EXPECT_TRUE(Current()->IsRunning());
         EXPECT_EQ(m_outcomes.finished, 0);
     }
+}
+
+TEST_F(XPromoPlayerTest, AnAttributedClickThatFailsStillOpensTheStoreOnceAndReturns) {
+    // No attribution provider: every attribution click fails.
+    ZVAttribution::AttributionManager attribution;
+    ZVCore::Umbrella::InitialiseAttributionUmbrella(&attribution);
+    auto info = std::make_shared<ZVAttribution::CrossPromoAttributionInfo>();
+    info->AppId = "g2";
+    info->Campaign = "k1";
+    Show({{"still.png", "png", {}}}, "https://store.example/app", info);
+    Tap(CentreOf(*Media()->CallToAction()));
+    EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{"https://store.example/app"});
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_TRUE(Current()->UrlOpened());
+    EXPECT_EQ(Current()->StoreView(), nullptr);
+    // Back in the app: the stage goes on, ready for the next click.
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    EXPECT_FALSE(Current()->UrlOpened());
+    EXPECT_TRUE(Current()->IsRunning());
 }
 
 TEST_F(XPromoPlayerTest, TheAudioButtonMutesAndUnmutesTheVideo) {
