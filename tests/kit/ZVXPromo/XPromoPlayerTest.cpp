@@ -17,11 +17,14 @@
 #include "engine/ui/UIButton.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVAnalytics/Analytics/AnalyticsManager.hpp"
+#include "kit/ZVAnalytics/Analytics/DebugProvider.hpp"
 #include "kit/ZVAttribution/AttributionManager.hpp"
 #include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
 #include "kit/ZVCore/Device/TouchCounterRecorder.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVCore/UI/PauseTimeScale.hpp"
+#include "kit/ZVGameSettings/GameSettings/AnalyticsSettings.hpp"
 #include "kit/ZVGameSettings/GameSettings/CrossPromotionSettings.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/GameSettingsManager.hpp"
@@ -269,6 +272,59 @@ TEST_F(XPromoPlayerTest, AnAttributedClickThatFailsStillOpensTheStoreOnceAndRetu
     ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
     EXPECT_FALSE(Current()->UrlOpened());
     EXPECT_TRUE(Current()->IsRunning());
+}
+
+TEST_F(XPromoPlayerTest, AdTouchesCarryEachStagesIndexAndEachClickThroughsPartition) {
+    // Analytics that keep what they are given.
+    SettingsSource source;
+    source.document = std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
+    source.document->firehoseSettings = std::make_shared<ZVGameSettings::GameSettings::FirehoseSettings>();
+    source.document->firehoseSettings->enabled = true;
+    source.document->firehoseSettings->countToSend = 1000;
+    ZVGameSettings::GameSettingsManager settings;
+    settings.Initialise(&source);
+    ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&settings);
+    ZVAnalytics::Analytics::AnalyticsManager analytics;
+    analytics.Initialize();
+    ZVCore::Umbrella::InitialiseAnalyticsUmbrella(&analytics);
+    ASSERT_NE(analytics.GetDebugProvider(), nullptr);
+
+    Show({{"still.png", "png", {{"duration", 2000}}}, {"other.png", "png", {{"close", 1000}}}});
+    Tap({0.0f, 1919.0f});
+    Tap(CentreOf(*Media()->CallToAction()));
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    Tap(CentreOf(*Media()->CallToAction()));
+    m_engine->RunFor(2.1, 0.05);
+    ASSERT_EQ(StageIndex(), 2);
+    Tap(CentreOf(*Media()->CallToAction()));
+    m_engine->RunFor(1.1, 0.05);
+    Tap(CentreOf(ButtonOf(*Media()->CloseCounter())));
+    ASSERT_EQ(m_outcomes.finished, 1);
+
+    struct Touches {
+        std::int32_t stage;
+        std::int32_t partition;
+        bool hasData;
+        bool operator==(const Touches&) const = default;
+    };
+    std::vector<Touches> touches;
+    std::string firstData;
+    for (const ZVCore::Hashtable& event : analytics.GetDebugProvider()->GetEventList()) {
+        if (event.GetString("event_info_type") != "ad_touches") continue;
+        EXPECT_EQ(event.GetString("app_ad_id"), "cr1");
+        EXPECT_EQ(event.GetString("app_ad_unique_id"), "unit-1");
+        if (firstData.empty()) firstData = event.GetString("app_ad_data");
+        touches.push_back({event.GetInt("app_ad_stage_index"), event.GetInt("app_ad_partition_index"),
+                           !event.GetString("app_ad_data").empty()});
+    }
+    // Two click-throughs and the duration's end in the first stage; one click-through and the close in
+    // the second, whose partitions start again at 0.
+    EXPECT_EQ(touches,
+              (std::vector<Touches>{{1, 0, true}, {1, 1, true}, {1, 2, true}, {2, 0, true}, {2, 1, true}}));
+    // The first part of the first stage: one press, in the top-left cell.
+    EXPECT_EQ(firstData.size(), 68u);
+    EXPECT_EQ(firstData.substr(0, 2), "AQ");
 }
 
 TEST_F(XPromoPlayerTest, TheAudioButtonMutesAndUnmutesTheVideo) {
