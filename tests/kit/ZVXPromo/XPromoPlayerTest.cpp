@@ -393,11 +393,14 @@ TEST_F(XPromoPlayerTest, ADestroyedPlayerLeavesNothingOnScreenAndNeverCallsBack)
 }
 
 TEST_F(XPromoPlayerTest, APageGetsItsScriptsAndButtonsAndComesBackAfterAClickThrough) {
-    Show({{"page.html", "html5", {{"close", 3000}, {"skip", 1500}, {"duration", 9000}}}});
+    Show({{"page.html", "html5", {{"close", 3000}, {"skip", 1500}, {"duration", 9000}}},
+          {"still.png", "png", {}}});
     auto* page = dynamic_cast<UI::XPromoHTMLState*>(Current());
     ASSERT_NE(page, nullptr);
     const std::shared_ptr<eng::sdk::WebView> view = page->View();
     ASSERT_TRUE(RunUntil([&] { return view->PageLoaded(); }));
+    // The page may use its creative's other cached files.
+    EXPECT_TRUE(view->RequestFromPage("file://" + *ZVCore::Umbrella::Core()->GetCachedResource("still.png")));
     m_engine->RunFrames(2, 0.02);
     ASSERT_EQ(view->Scripts().size(), 2u);
     std::vector<std::string> evaluated;
