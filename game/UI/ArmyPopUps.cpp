@@ -3,13 +3,14 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 
 void PopUpFormationUnlocked::Config(std::string_view /*image*/, std::string_view id,
                                     std::string_view nameKey) {
     // The formation's image is its name's sprite on this platform: the name is what shows.
     m_clientID = id;
-    if (eng::UIText* name = m_displayName.Get()) name->SetText(ZVCore::Zorvel::GetLocalisedText(nameKey));
+    if (eng::UIText* name = m_displayName.Get()) name->SetText(GameText(nameKey));
 }
 
 void PopUpFormationUnlocked::OnClaimPressed() {
