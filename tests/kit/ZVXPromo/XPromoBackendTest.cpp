@@ -127,14 +127,14 @@ TEST_F(XPromoBackendTest, FetchedCampaignsPlayEveryStageAndAreCountedAndWrittenO
     page->OnSkipped();
 
     // The picture: decoded from its cached file; skipped.
-    auto* still = Stage<UI::XPromoMediaState>();
+    auto* still = Stage<UI::XPromoImageState>();
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->Type(), UI::AssetType::PNG);
     EXPECT_TRUE(still->HasPicture());
     still->OnSkipped();
 
     // The video: plays its cached stand-in looping until closed.
-    auto* video = Stage<UI::XPromoMediaState>();
+    auto* video = Stage<UI::XPromoVideoState>();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Type(), UI::AssetType::MP4);
     EXPECT_EQ(video->CloseButtonTimer(), 1);
