@@ -175,6 +175,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
             LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
             const std::int64_t earnt = over->MoneyEarnt();
+            const LevelCompleteStatus status = over->Status();
+            // The screen goes once the coins are collected: it is read through a weak handle from then on.
+            const eng::Handle<LevelCompleteScreen> screen(*over);
             ASSERT_TRUE(run.RunUntil(
                 [] {
                     eng::Object* collect = OnScreen("CollectButton");
@@ -183,7 +186,7 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 30.0));
             const std::int64_t before = Coins();
             ASSERT_TRUE(run.WaitForFightOverIntro());
-            if (!shotComplete && over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
+            if (!shotComplete && status == LevelCompleteStatus::LEVEL_COMPLETE) {
                 Snapshot(run, "level-complete");
                 shotComplete = true;
             }
@@ -192,9 +195,8 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
             ASSERT_TRUE(Press(run, "CollectButton"));
             Press(run, "CollectButton");
             ASSERT_TRUE(run.RunUntil([&] { return Coins() != before; }, 5.0)) << "fight " << fight;
-            if (over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
+            if (status == LevelCompleteStatus::LEVEL_COMPLETE) {
                 // Half-way through the outro's fade to black.
-                const eng::Handle<LevelCompleteScreen> screen(*over);
                 ASSERT_TRUE(run.RunUntil(
                     [&] {
                         const LevelCompleteScreen* shown = screen.Get();
@@ -327,7 +329,8 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     if (row.keys) Snapshot(run, "level-complete-intro");
     ASSERT_TRUE(Press(run, row.during));
     Press(run, row.during);
-    EXPECT_EQ(over->KeyAwardStarted(), row.keys);
+    ASSERT_TRUE(screen.Get());
+    EXPECT_EQ(screen.Get()->KeyAwardStarted(), row.keys);
     EXPECT_EQ(Coins(), before);
     if (row.keys) {
         run.RunUntil([] { return false; }, 0.35);
