@@ -2,6 +2,7 @@
 
 #include "content/templates/PopupParts.hpp"
 #include "content/templates/ProceduralSprites.hpp"
+#include "content/templates/ScreenAnimations.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIButton.hpp"
@@ -15,7 +16,9 @@
 #include "game/UI/HUD.hpp"
 #include "game/UI/UpgradeButtonHaptic.hpp"
 #include "game/UI/WeaponIconUpdater.hpp"
+#include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 #include "kit/ZVUserInterface/PopUpSettings.hpp"
@@ -178,6 +181,7 @@ eng::Object& BuildStartScreen() {
               Call(settings, &ZVUserInterface::SettingsButton::OnPress), WHITE, {300.0f, 100.0f}, 0.82f)
         .GetComponentInChildren<eng::UIText>()
         ->SetFontSize(48.0f);
+    AnimateStartScreen(screen);
     return *root;
 }
 
@@ -238,6 +242,8 @@ eng::Object& BuildGameScreen() {
         eng::Object& label = eng::Object::Create("Count", &box);
         eng::UIRect::Of(label).Stretch();
         (team == 0 ? counter.m_blueTeamCounter : counter.m_redTeamCounter) = &AddText(label, "0", 60.0f);
+        (team == 0 ? counter.m_bluePulseAnimator : counter.m_redPulseAnimator) =
+            &AddScorePulse(box, team == 0 ? TeamCounter::ANIM_PULSE_BLUE : TeamCounter::ANIM_PULSE_RED);
     }
     // The current weapon tier's two icons, bottom left above the banner's band.
     eng::Object& weaponsObject = eng::Object::Create("WeaponIcons", root);
@@ -294,7 +300,7 @@ eng::Object& BuildLevelCompleteScreen() {
     screen.m_earningsText.Get()->SetColour(GOLD);
 
     // The prize-box key row.
-    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.44f, 0.50f);
+    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.41f, 0.47f);
     screen.m_keyRewardHolder = &keys;
     for (int i = 0; i < 3; ++i) {
         eng::Object& cell = eng::Object::Create("KeyCell", &keys);
@@ -303,10 +309,22 @@ eng::Object& BuildLevelCompleteScreen() {
         rect.SetAnchors({x, 0.5f}, {x, 0.5f});
         rect.SetSizeDelta({80.0f, 80.0f});
         cell.AddComponent<eng::UIImage>().SetColour({0.55f, 0.55f, 0.60f, 1.0f});
-        screen.m_keyCells.push_back({&cell, {}});
+        screen.m_keyCells.emplace_back(cell.AddComponent<ZVGameplay::PrizeBoxKeyCell>());
     }
-    eng::Object& award = Band(*root, "KeyAward", 0.40f, 0.44f);
-    AddText(award, "", 48.0f, GOLD);
+    // The key this stage gives, popped in over the row.
+    eng::Object& award = eng::Object::Create("KeyAward", root);
+    eng::UIRect& awardRect = eng::UIRect::Of(award);
+    awardRect.SetAnchors({0.5f, 0.495f}, {0.5f, 0.495f});
+    awardRect.SetSizeDelta({90.0f, 90.0f});
+    auto& key = award.AddComponent<eng::UIImage>();
+    key.SetSprite(EmblemSprite());
+    key.SetColour(GOLD);
+    key.SetRaycastTarget(false);
+    eng::Object& plus = eng::Object::Create("Plus", &award);
+    eng::UIRect& plusRect = eng::UIRect::Of(plus);
+    plusRect.SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
+    plusRect.SetSizeDelta({90.0f, 60.0f});
+    AddText(plus, "+1", 48.0f, GOLD);
     award.SetActive(false);
     screen.m_keyRewardObject = &award;
 
@@ -319,6 +337,7 @@ eng::Object& BuildLevelCompleteScreen() {
     buttons.m_collectButton = RewardButton(buttonsObject, "CollectButton", "Generic.CollectButton", 0.35f,
                                            Call(screen, &LevelCompleteScreen::OnCollectPressed), GOLD);
     screen.m_earningsButtons = &buttons;
+    AnimateLevelCompleteScreen(screen);
     return *root;
 }
 

@@ -29,6 +29,7 @@
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
 #include "kit/ZVGameplay/Cosmetics/PrizeManager.hpp"
 
 #include <algorithm>
@@ -254,9 +255,14 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
     if (eng::Object* holder = m_keyRewardHolder.Get())
         holder->SetActive(ZVGameplay::PrizeManager::IsEnabled());
     const int keys = ZVGameplay::PrizeManager::GetKeyCount();
-    for (std::size_t i = 0; i < m_keyCells.size(); ++i)
-        if (ZVCore::UIAnimator* cell = m_keyCells[i].m_anim.Get())
-            cell->PlayAnimation(static_cast<int>(i) < keys ? KEY_CELL_UNLOCKED : KEY_CELL_LOCKED);
+    for (std::size_t i = 0; i < m_keyCells.size(); ++i) {
+        ZVGameplay::PrizeBoxKeyCell* cell = m_keyCells[i].Get();
+        if (!cell) continue;
+        if (static_cast<int>(i) < keys)
+            cell->PlayUnlockedAnim();
+        else
+            cell->PlayLockedAnim();
+    }
 
     if (ZVGameplay::VideoEarningsButtons* buttons = m_earningsButtons.Get()) {
         const auto settings = Zorvel::GetGameSettings();
@@ -321,7 +327,8 @@ void LevelCompleteScreen::PressOnButtons(ButtonType button) {
 void LevelCompleteScreen::OnCollectPressed() {
     if (m_continued) return;
     if (GivesKey()) {
-        if (m_collectKeyPressed) return;
+        // A collect while the award of a double or triple still plays is dropped, not queued.
+        if (m_collectKeyPressed || (m_keyAnimPlayedVideoReward && !m_keyAwardFinished)) return;
         m_collectKeyPressed = true;
         const eng::Handle<LevelCompleteScreen> self(*this);
         PlayKeyAnim([self] {
@@ -350,28 +357,37 @@ void LevelCompleteScreen::OnVideoPressed(ButtonType button) {
 }
 
 void LevelCompleteScreen::PlayKeyAnim(std::function<void()> then) {
-    if (!GivesKey()) {
+    // The award plays once per screen: after it, a press goes straight on.
+    if (!GivesKey() || m_keyAwardFinished) {
         then();
         return;
     }
+    if (m_keyAnimPlayedVideoReward) return;
     if (eng::Object* award = m_keyRewardObject.Get()) award->SetActive(true);
     m_keyAnimPlayedVideoReward = true;
     const eng::Handle<LevelCompleteScreen> self(*this);
     UI::PlayThen(m_keyRewardAnim.Get(), ANIM_AWARD_KEY, [self, then = std::move(then)]() mutable {
         LevelCompleteScreen* screen = self.Get();
         if (!screen) return;
-        ZVCore::UIAnimator* cell = nullptr;
+        ZVGameplay::PrizeBoxKeyCell* cell = nullptr;
         if (!screen->m_keyCells.empty()) {
             const auto last = static_cast<int>(screen->m_keyCells.size()) - 1;
             cell = screen
                        ->m_keyCells[static_cast<std::size_t>(
                            std::clamp(ZVGameplay::PrizeManager::GetKeyCount(), 0, last))]
-                       .m_anim.Get();
+                       .Get();
         }
-        UI::PlayThen(cell, KEY_CELL_REWARDED, [then = std::move(then)] {
+        auto award = [self, then = std::move(then)] {
+            LevelCompleteScreen* target = self.Get();
+            if (!target || target->m_keyAwardFinished) return;
+            target->m_keyAwardFinished = true;
             ZVGameplay::PrizeManager::TryGiveKey(GameProgressManager::CurrentLevel());
             then();
-        });
+        };
+        if (cell)
+            cell->PlayRewardedAnim(std::move(award));
+        else
+            award();
     });
 }
 
@@ -412,6 +428,9 @@ void LevelCompleteScreen::OnVideoSuccess(ButtonType /*button*/, int multiplier) 
 }
 
 void LevelCompleteScreen::LoadLevelBehindFade() {
+    // Once per screen, whether the outro's event or its end asks first.
+    if (m_levelLoaded) return;
+    m_levelLoaded = true;
     if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
 }
 
@@ -421,11 +440,16 @@ void LevelCompleteScreen::ContinueFlow() {
     const auto restarted = [] { ZVGameCore::GameCoreEvents::SendGameRestartedEvent(); };
     switch (m_levelCompleteStatus) {
     case LevelCompleteStatus::LEVEL_COMPLETE: {
-        // The outro's fade hides the next level being built.
+        // The outro's fade hides the next level being built (its event builds it); without the event
+        // the level is built when the outro ends.
         const eng::Handle<LevelCompleteScreen> self(*this);
         UI::PlayThen(m_animator.Get(), ANIM_LEVEL_WIN_OUTRO, [self, restarted] {
+            LevelCompleteScreen* screen = self.Get();
+            const bool loaded = !screen || screen->m_levelLoaded;
+            if (screen) screen->m_levelLoaded = true;
             if (GameManager* game = GameManager::Instance()) game->ShowGameScreen(true);
-            if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
+            if (!loaded)
+                if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
             restarted();
         });
         return;
