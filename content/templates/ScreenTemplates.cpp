@@ -11,6 +11,7 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
@@ -79,7 +80,7 @@ eng::Object& AddButton(eng::Object& parent, const char* name, const char* key, f
     button.AddComponent<eng::UIButton>().AddOnClick(std::move(onClick));
     eng::Object& label = eng::Object::Create("Label", &button);
     eng::UIRect::Of(label).Stretch();
-    AddText(label, key ? ZVCore::Zorvel::GetLocalisedText(key) : std::string(), 64.0f, INK);
+    AddText(label, key ? GameText(key) : std::string(), 64.0f, INK);
     return button;
 }
 
@@ -294,8 +295,7 @@ eng::Object& BuildLevelCompleteScreen() {
          {"LevelCompleteScreen.NiceTry1", "LevelCompleteScreen.NiceTry2", "LevelCompleteScreen.NiceTry3",
           "LevelCompleteScreen.NiceTry4", "LevelCompleteScreen.NiceTry5"})
         screen.m_niceTryKeys.emplace_back(key);
-    BandText(*root, "YouEarned", 0.62f, 0.68f,
-             ZVCore::Zorvel::GetLocalisedText("LevelCompleteScreen.YouEarned"), 60.0f);
+    BandText(*root, "YouEarned", 0.62f, 0.68f, GameText("LevelCompleteScreen.YouEarned"), 60.0f);
     screen.m_earningsText = &BandText(*root, "Earnings", 0.52f, 0.62f, "0", 120.0f);
     screen.m_earningsText.Get()->SetColour(GOLD);
 
@@ -345,8 +345,7 @@ eng::Object& BuildGameOverScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<GameOverScreen>("GameOverScreen", ScreenID::RESULT_SCREEN, root);
     root->AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.6f});
-    BandText(*root, "Title", 0.70f, 0.82f, ZVCore::Zorvel::GetLocalisedText("GameOverScreen.OneLastChance"),
-             96.0f);
+    BandText(*root, "Title", 0.70f, 0.82f, GameText("GameOverScreen.OneLastChance"), 96.0f);
     AddButton(*root, "RetryButton", "Generic.Retry", 0.35f, Call(screen, &GameOverScreen::ResetGame));
     return *root;
 }
@@ -355,8 +354,7 @@ eng::Object& BuildLevelSelectScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<LevelSelectScreen>("LevelSelectScreen", ScreenID::NONE, root);
     BandText(*root, "Title", 0.80f, 0.90f,
-             ZVCore::Zorvel::GetLocalisedText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}),
-             96.0f);
+             GameText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}), 96.0f);
     AddButton(*root, "BackButton", "Generic.Close", 0.20f,
               Call<UI::Screen>(screen, &UI::Screen::OnBackPressed));
     return *root;
@@ -366,13 +364,13 @@ eng::Object& BuildFormationUnlockedPopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpFormationUnlocked", panel);
     auto& popup = root.AddComponent<PopUpFormationUnlocked>();
-    AddPopupMessage(*panel, ZVCore::Zorvel::GetLocalisedText("Formation.Heading"));
+    AddPopupMessage(*panel, GameText("Formation.Heading"));
     eng::Object& name = eng::Object::Create("FormationName", panel);
     eng::UIRect& nameRect = eng::UIRect::Of(name);
     nameRect.SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
     nameRect.SetSizeDelta({0.0f, 0.0f});
     popup.m_displayName = &AddText(name, "", 64.0f, GOLD);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpFormationUnlocked::OnClaimPressed));
     return root;
 }

@@ -20,6 +20,7 @@
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/ProjectAnalyticsHandler.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -48,7 +49,7 @@ constexpr int FIRST_FRAME_HAPTIC_PULSES = 15;
 constexpr double FIRST_FRAME_HAPTIC_GAP = 0.1;
 
 std::string LevelTitle() {
-    return Zorvel::GetLocalisedText(LEVEL_TITLE_KEY, {GameProgressManager::CurrentLevel() + 1});
+    return GameText(LEVEL_TITLE_KEY, {GameProgressManager::CurrentLevel() + 1});
 }
 
 void SetText(const eng::Handle<eng::UIText>& text, std::string value) {
@@ -219,21 +220,21 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
         }
         Zorvel::SetInt(TOTAL_STAGE_PROGRESS_KEY, progress + 1);
         Zorvel::TryToShowSpecialOfferAtLocation("level_complete");
-        SetText(m_titleText, Zorvel::GetLocalisedText("LevelCompleteScreen.LevelWon"));
+        SetText(m_titleText, GameText("LevelCompleteScreen.LevelWon"));
         break;
     case LevelCompleteStatus::PIP_WIN:
         ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelWin);
         Zorvel::TriggerHaptics(ZVCore::HapticType::MEDIUM);
         if (gameplay) claimDelayMs = gameplay->timeBeforeClaimAppearsWinBattle;
         Zorvel::SetInt(TOTAL_STAGE_PROGRESS_KEY, progress + 1);
-        SetText(m_titleText, Zorvel::GetLocalisedText("LevelCompleteScreen.BattleWon"));
+        SetText(m_titleText, GameText("LevelCompleteScreen.BattleWon"));
         break;
     case LevelCompleteStatus::PIP_FAIL: {
         ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelFail);
         if (!m_niceTryKeys.empty()) {
             static std::mt19937 random{std::random_device{}()};
             std::uniform_int_distribution<std::size_t> pick(0, m_niceTryKeys.size() - 1);
-            SetText(m_niceTryText, Zorvel::GetLocalisedText(m_niceTryKeys[pick(random)]));
+            SetText(m_niceTryText, GameText(m_niceTryKeys[pick(random)]));
         }
         const ProjectUpgradeManager* upgrades = ProjectUpgradeManager::Instance();
         const float percentage = upgrades ? static_cast<float>(upgrades->GetPercentageForLoss()) : 0.0f;
@@ -241,7 +242,7 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
         intro = ANIM_LEVEL_LOST_INTRO;
         if (gameplay) claimDelayMs = gameplay->timeBeforeClaimAppearsLose;
         Zorvel::TryToShowSpecialOfferAtLocation("game_over");
-        SetText(m_titleText, Zorvel::GetLocalisedText("FightOverScreen.Failed"));
+        SetText(m_titleText, GameText("FightOverScreen.Failed"));
         break;
     }
     }
