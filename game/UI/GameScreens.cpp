@@ -22,6 +22,7 @@
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
+#include "kit/ZVCore/Umbrella/CrossPromotionAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/Zorvel/SoundListClip.hpp"
@@ -133,6 +134,8 @@ bool StartScreen::TakesInput() const noexcept {
 void StartScreen::OnFirstFrame() {
     Zorvel::EnableBannerAds(true);
     SetText(m_levelText, LevelTitle());
+    if (ZVCore::Umbrella::CrossPromotionAccess* promotion = ZVCore::Umbrella::CrossPromotion())
+        promotion->TryShowCrossPromotionAmbient(m_ambientContainer.Get());
     switch (PreviousGameStats::GetStatusOfLastGame()) {
     case LevelCompleteStatus::PIP_WIN:
         UnlockFlow();
