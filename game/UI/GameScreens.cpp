@@ -21,6 +21,7 @@
 #include "game/Gameplay/ProjectAnalyticsHandler.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
+#include "kit/ZVCore/Umbrella/CrossPromotionAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/Zorvel/SoundListClip.hpp"
@@ -131,6 +132,8 @@ bool StartScreen::TakesInput() const noexcept {
 void StartScreen::OnFirstFrame() {
     Zorvel::EnableBannerAds(true);
     SetText(m_levelText, LevelTitle());
+    if (ZVCore::Umbrella::CrossPromotionAccess* crossPromotion = ZVCore::Umbrella::CrossPromotion())
+        (void)crossPromotion->TryShowCrossPromotionAmbient(m_ambientContainer.Get());
     switch (PreviousGameStats::GetStatusOfLastGame()) {
     case LevelCompleteStatus::PIP_WIN:
         UnlockFlow();
