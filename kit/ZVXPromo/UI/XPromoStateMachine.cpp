@@ -68,9 +68,15 @@ void XPromoState::EndStage(bool skipped) {
 
 void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
     if (url.find_first_not_of(" \t\r\n") == std::string::npos) return;
-    if (!isInfo && m_delegate) m_delegate->OnUrlOpened(m_appAdData);
     ZVCore::Umbrella::AttributionAccess* attribution = ZVCore::Umbrella::Attribution();
-    if (isInfo || !m_crossPromoInfo || !attribution) {
+    const bool direct = isInfo || !m_crossPromoInfo || !attribution;
+    // A link that is refused leads nowhere, so it is no click-through either.
+    if (direct && !IsOpenableUrl(url)) {
+        OpenChecked(url);
+        return;
+    }
+    if (!isInfo && m_delegate) m_delegate->OnUrlOpened(m_appAdData);
+    if (direct) {
         m_onURLOpened = true;
         OpenChecked(url);
         return;
