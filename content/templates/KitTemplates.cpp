@@ -9,7 +9,11 @@ void RegisterKitTemplates() {
     RegisterAdTemplates();
     RegisterMetaPopupTemplates();
     RegisterGDPRPopUpTemplate();
+<<<<<<< HEAD
     RegisterCrossPromotionTemplates();
+=======
+    RegisterXPromoTemplates();
+>>>>>>> main
 }
 
 } // namespace content
