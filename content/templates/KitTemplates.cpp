@@ -9,11 +9,8 @@ void RegisterKitTemplates() {
     RegisterAdTemplates();
     RegisterMetaPopupTemplates();
     RegisterGDPRPopUpTemplate();
-<<<<<<< HEAD
     RegisterCrossPromotionTemplates();
-=======
     RegisterXPromoTemplates();
->>>>>>> main
 }
 
 } // namespace content

@@ -1,11 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
-<<<<<<< HEAD
-// loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups, the
-// meta-game popups and the cross-promotion views.
-=======
 // loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups,
-// the meta-game popups and the creative player's buttons.
->>>>>>> main
+// the meta-game popups, the creative player's buttons and the cross-promotion views.
 // Needs the kit's core UI.
 #pragma once
 
@@ -50,11 +45,8 @@ void RegisterInfoPopUpTemplates();
 void RegisterAdTemplates();
 void RegisterMetaPopupTemplates();
 void RegisterGDPRPopUpTemplate();
-<<<<<<< HEAD
 void RegisterCrossPromotionTemplates();
-=======
 // The creative player's stage buttons, at the player's own paths.
 void RegisterXPromoTemplates();
->>>>>>> main
 
 } // namespace content
