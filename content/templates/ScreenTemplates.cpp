@@ -2,6 +2,7 @@
 
 #include "content/templates/PopupParts.hpp"
 #include "content/templates/ProceduralSprites.hpp"
+#include "content/templates/ScreenAnimations.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIButton.hpp"
@@ -10,12 +11,15 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
 #include "game/UI/UpgradeButtonHaptic.hpp"
 #include "game/UI/WeaponIconUpdater.hpp"
+#include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 #include "kit/ZVUserInterface/PopUpSettings.hpp"
@@ -72,7 +76,7 @@ eng::Object& AddButton(eng::Object& parent, const char* name, const char* key, f
     button.AddComponent<eng::UIButton>().AddOnClick(std::move(onClick));
     eng::Object& label = eng::Object::Create("Label", &button);
     eng::UIRect::Of(label).Stretch();
-    AddText(label, key ? ZVCore::Zorvel::GetLocalisedText(key) : std::string(), 64.0f, INK);
+    AddText(label, key ? GameText(key) : std::string(), 64.0f, INK);
     return button;
 }
 
@@ -174,6 +178,7 @@ eng::Object& BuildStartScreen() {
               Call(settings, &ZVUserInterface::SettingsButton::OnPress), WHITE, {300.0f, 100.0f}, 0.82f)
         .GetComponentInChildren<eng::UIText>()
         ->SetFontSize(48.0f);
+    AnimateStartScreen(screen);
     return *root;
 }
 
@@ -234,6 +239,8 @@ eng::Object& BuildGameScreen() {
         eng::Object& label = eng::Object::Create("Count", &box);
         eng::UIRect::Of(label).Stretch();
         (team == 0 ? counter.m_blueTeamCounter : counter.m_redTeamCounter) = &AddText(label, "0", 60.0f);
+        (team == 0 ? counter.m_bluePulseAnimator : counter.m_redPulseAnimator) =
+            &AddScorePulse(box, team == 0 ? TeamCounter::ANIM_PULSE_BLUE : TeamCounter::ANIM_PULSE_RED);
     }
     // The current weapon tier's two icons, bottom left.
     eng::Object& weaponsObject = eng::Object::Create("WeaponIcons", root);
@@ -284,13 +291,12 @@ eng::Object& BuildLevelCompleteScreen() {
          {"LevelCompleteScreen.NiceTry1", "LevelCompleteScreen.NiceTry2", "LevelCompleteScreen.NiceTry3",
           "LevelCompleteScreen.NiceTry4", "LevelCompleteScreen.NiceTry5"})
         screen.m_niceTryKeys.emplace_back(key);
-    BandText(*root, "YouEarned", 0.62f, 0.68f,
-             ZVCore::Zorvel::GetLocalisedText("LevelCompleteScreen.YouEarned"), 60.0f);
+    BandText(*root, "YouEarned", 0.62f, 0.68f, GameText("LevelCompleteScreen.YouEarned"), 60.0f);
     screen.m_earningsText = &BandText(*root, "Earnings", 0.52f, 0.62f, "0", 120.0f);
     screen.m_earningsText.Get()->SetColour(GOLD);
 
     // The prize-box key row.
-    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.44f, 0.50f);
+    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.41f, 0.47f);
     screen.m_keyRewardHolder = &keys;
     for (int i = 0; i < 3; ++i) {
         eng::Object& cell = eng::Object::Create("KeyCell", &keys);
@@ -299,10 +305,22 @@ eng::Object& BuildLevelCompleteScreen() {
         rect.SetAnchors({x, 0.5f}, {x, 0.5f});
         rect.SetSizeDelta({80.0f, 80.0f});
         cell.AddComponent<eng::UIImage>().SetColour({0.55f, 0.55f, 0.60f, 1.0f});
-        screen.m_keyCells.push_back({&cell, {}});
+        screen.m_keyCells.emplace_back(cell.AddComponent<ZVGameplay::PrizeBoxKeyCell>());
     }
-    eng::Object& award = Band(*root, "KeyAward", 0.40f, 0.44f);
-    AddText(award, "", 48.0f, GOLD);
+    // The key this stage gives, popped in over the row.
+    eng::Object& award = eng::Object::Create("KeyAward", root);
+    eng::UIRect& awardRect = eng::UIRect::Of(award);
+    awardRect.SetAnchors({0.5f, 0.495f}, {0.5f, 0.495f});
+    awardRect.SetSizeDelta({90.0f, 90.0f});
+    auto& key = award.AddComponent<eng::UIImage>();
+    key.SetSprite(EmblemSprite());
+    key.SetColour(GOLD);
+    key.SetRaycastTarget(false);
+    eng::Object& plus = eng::Object::Create("Plus", &award);
+    eng::UIRect& plusRect = eng::UIRect::Of(plus);
+    plusRect.SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
+    plusRect.SetSizeDelta({90.0f, 60.0f});
+    AddText(plus, "+1", 48.0f, GOLD);
     award.SetActive(false);
     screen.m_keyRewardObject = &award;
 
@@ -315,6 +333,7 @@ eng::Object& BuildLevelCompleteScreen() {
     buttons.m_collectButton = RewardButton(buttonsObject, "CollectButton", "Generic.CollectButton", 0.35f,
                                            Call(screen, &LevelCompleteScreen::OnCollectPressed), GOLD);
     screen.m_earningsButtons = &buttons;
+    AnimateLevelCompleteScreen(screen);
     return *root;
 }
 
@@ -322,8 +341,7 @@ eng::Object& BuildGameOverScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<GameOverScreen>("GameOverScreen", ScreenID::RESULT_SCREEN, root);
     root->AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.6f});
-    BandText(*root, "Title", 0.70f, 0.82f, ZVCore::Zorvel::GetLocalisedText("GameOverScreen.OneLastChance"),
-             96.0f);
+    BandText(*root, "Title", 0.70f, 0.82f, GameText("GameOverScreen.OneLastChance"), 96.0f);
     AddButton(*root, "RetryButton", "Generic.Retry", 0.35f, Call(screen, &GameOverScreen::ResetGame));
     return *root;
 }
@@ -332,8 +350,7 @@ eng::Object& BuildLevelSelectScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<LevelSelectScreen>("LevelSelectScreen", ScreenID::NONE, root);
     BandText(*root, "Title", 0.80f, 0.90f,
-             ZVCore::Zorvel::GetLocalisedText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}),
-             96.0f);
+             GameText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}), 96.0f);
     AddButton(*root, "BackButton", "Generic.Close", 0.20f,
               Call<UI::Screen>(screen, &UI::Screen::OnBackPressed));
     return *root;
@@ -343,11 +360,11 @@ eng::Object& BuildFormationUnlockedPopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpFormationUnlocked", panel);
     auto& popup = root.AddComponent<PopUpFormationUnlocked>();
-    AddPopupMessage(*panel, ZVCore::Zorvel::GetLocalisedText("Formation.Heading"));
+    AddPopupMessage(*panel, GameText("Formation.Heading"));
     eng::Object& name = eng::Object::Create("FormationName", panel);
     eng::UIRect::Of(name).SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
     popup.m_displayName = &AddText(name, "", 64.0f, GOLD);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpFormationUnlocked::OnClaimPressed));
     return root;
 }

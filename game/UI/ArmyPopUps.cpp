@@ -7,6 +7,7 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
@@ -19,7 +20,7 @@ void PopUpFormationUnlocked::Config(std::string_view /*image*/, std::string_view
                                     std::string_view nameKey) {
     // The formation's image is its name's sprite on this platform: the name is what shows.
     m_clientID = id;
-    if (eng::UIText* name = m_displayName.Get()) name->SetText(ZVCore::Zorvel::GetLocalisedText(nameKey));
+    if (eng::UIText* name = m_displayName.Get()) name->SetText(GameText(nameKey));
 }
 
 void PopUpFormationUnlocked::OnClaimPressed() {

@@ -7,6 +7,7 @@
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
@@ -138,8 +139,7 @@ void FormationButton::Config() {
     const FormationManager::FormationInformation* info =
         formations->FindInformation(formations->GetCurrentFormationClientID());
     if (eng::UIText* name = m_formationNameText.Get())
-        name->SetText(
-            Zorvel::GetLocalisedText(info && !info->localKey.empty() ? info->localKey : NAME_FALLBACK_KEY));
+        name->SetText(GameText(info && !info->localKey.empty() ? info->localKey : NAME_FALLBACK_KEY));
 }
 
 void FormationButton::OnPressed() {

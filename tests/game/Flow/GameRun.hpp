@@ -77,6 +77,15 @@ public:
         return true;
     }
     void WaitForNetwork(bool wait) noexcept { m_waitForNetwork = wait; }
+    // Frames until the fight-over screen shows and its intro has ended (its buttons take presses then).
+    bool WaitForFightOverIntro(double gameSeconds = 5.0) {
+        return RunUntil(
+            [] {
+                const LevelCompleteScreen* over = Current<LevelCompleteScreen>();
+                return over && over->IntroFinished();
+            },
+            gameSeconds);
+    }
 
     template <class T> [[nodiscard]] static T* Current() {
         UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();

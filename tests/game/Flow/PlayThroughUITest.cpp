@@ -9,6 +9,7 @@
 #include "engine/host/detail/FrameDrawing.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Offscreen.hpp"
+#include "engine/sdk/MediationSdk.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Input.hpp"
@@ -20,9 +21,14 @@
 #include "game/Misc/WorldPainter.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/UI/PopUpBase.hpp"
+#include "kit/ZVCore/Umbrella/AdShowingFlag.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameplay/Cosmetics/PrizeManager.hpp"
 #include "tests/support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
@@ -50,6 +56,15 @@ eng::Object* Named(eng::Object& root, const std::string& name) {
     for (eng::UIRect* rect : root.GetComponentsInChildren<eng::UIRect>(false))
         if (rect->Owner().Name() == name) return &rect->Owner();
     return nullptr;
+}
+
+// Whether the object's rectangle lies whole on the screen.
+bool WhollyVisible(eng::Object& object) {
+    const eng::PixelRect rect = eng::UIRect::Of(object).ScreenRect();
+    const eng::DeviceProfile& device = eng::Device::Profile();
+    return rect.x >= 0.0f && rect.y >= 0.0f &&
+           rect.x + rect.width <= static_cast<float>(device.screenWidth) &&
+           rect.y + rect.height <= static_cast<float>(device.screenHeight);
 }
 
 // The same under the current screen.
@@ -87,6 +102,7 @@ protected:
         drawing = std::make_unique<eng::detail::FrameDrawing>(run.engine, *target.renderer, [] {
             return glm::ivec2{WIDTH, HEIGHT};
         });
+        drawing->SetEnabled(false);
         return true;
     }
     void StopDrawing() {
@@ -162,15 +178,19 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                     return collect && collect->ActiveInHierarchy();
                 },
                 30.0));
+            const std::int64_t before = Coins();
+            ASSERT_TRUE(run.WaitForFightOverIntro());
             if (!shotComplete && over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
                 Snapshot(run, "level-complete");
                 shotComplete = true;
             }
-            const std::int64_t before = Coins();
+            // Presses once the intro has ended (the first starts the key award on a stage that gives a
+            // key, the others come during it): the coins come once.
             ASSERT_TRUE(Press(run, "CollectButton"));
-            // A second press pays nothing more.
             Press(run, "CollectButton");
-            run.RunUntil([] { return false; }, 0.2);
+            ASSERT_TRUE(run.RunUntil([&] { return Coins() != before; }, 5.0)) << "fight " << fight;
+            Press(run, "CollectButton");
+            run.RunUntil([] { return false; }, 0.5);
             EXPECT_EQ(Coins(), before + earnt) << "fight " << fight;
             paid += earnt;
         }
@@ -218,6 +238,104 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
     EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
     EXPECT_EQ(Coins(), coinsBefore + paid);
 }
+
+// Presses while the fight-over screen's intro and its key award play, and presses twice: the coins come
+// once (twice with a watched double), the key award plays once, and the flow goes on to the next start
+// screen, whose start button still takes its press (no input left blocked, no ad left showing).
+struct TransitionRow {
+    const char* name;
+    bool keys;          // prize boxes on: the stage gives a key, the first press starts the award
+    const char* during; // the button pressed while the intro plays
+    int multiplier;     // the coins paid, in stage rewards
+};
+
+void PrintTo(const TransitionRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PlayThroughTransitionTest : public PlayThroughUITest,
+                                  public ::testing::WithParamInterface<TransitionRow> {};
+
+TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
+    const TransitionRow& row = GetParam();
+    GameRun run(folder.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+    const auto settings = ZVCore::Zorvel::GetGameSettings();
+    ASSERT_TRUE(settings && settings->gameplaySettings && settings->gameplaySettings->prizeBoxSettings);
+    settings->gameplaySettings->prizeBoxSettings->enabled = row.keys;
+    if (row.keys) StartDrawing(run);
+    // The buttons show at once, so they can be pressed while the intro plays.
+    settings->gameplaySettings->timeBeforeClaimAppearsWinBattle = 0;
+    ASSERT_TRUE(settings->gameOverVideoRewardButton);
+    settings->gameOverVideoRewardButton->collectButtonDelayTime = 0;
+    settings->gameOverVideoRewardButton->doubleTripleButtonDelayTime = 0;
+    // The first level gives no key: the test plays the second.
+    GameRun::Level()->LoadAlternativeLevel(1);
+    ASSERT_TRUE(
+        run.RunUntil([] { return GameRun::Current<StartScreen>() && GameRun::Level()->LevelsBuilt() > 1; }));
+    ASSERT_EQ(GameProgressManager::CurrentLevel(), 1);
+    const int keysBefore = ZVGameplay::PrizeManager::GetKeyCount();
+    ASSERT_TRUE(run.RunUntil([] { return eng::sdk::MediationSdk::IsRewardedVideoAvailable(); }, 30.0));
+    ASSERT_TRUE(Press(run, "StartButton"));
+    // The start button during its own outro does nothing more.
+    Press(run, "StartButton");
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+    LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
+    ASSERT_EQ(over->Status(), LevelCompleteStatus::PIP_WIN);
+    const eng::Handle<LevelCompleteScreen> screen(*over);
+    const std::int64_t earnt = over->MoneyEarnt();
+    const std::int64_t before = Coins();
+    // The buttons slide in during the intro: pressed as soon as they are on the screen.
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+            eng::Object* button = OnScreen(row.during);
+            return button && WhollyVisible(*button);
+        },
+        1.0))
+        << row.during;
+    ASSERT_FALSE(over->IntroFinished());
+    if (row.keys) Snapshot(run, "level-complete-intro");
+    ASSERT_TRUE(Press(run, row.during));
+    Press(run, row.during);
+    EXPECT_EQ(over->KeyAwardStarted(), row.keys);
+    EXPECT_EQ(Coins(), before);
+    if (row.keys) {
+        run.RunUntil([] { return false; }, 0.35);
+        Snapshot(run, "key-award");
+    }
+    // Every button, pressed while the award or the intro still plays.
+    for (const char* button : {"CollectButton", "DoubleButton", "CollectButton"})
+        Press(run, button);
+    if (!row.keys) {
+        EXPECT_EQ(Coins(), before);
+        ASSERT_TRUE(run.RunUntil([&] { return screen.Get() && screen.Get()->IntroFinished(); }, 5.0));
+        ASSERT_TRUE(run.RunUntil([] { return OnScreen("CollectButton") != nullptr; }, 30.0));
+        ASSERT_TRUE(Press(run, "CollectButton"));
+        Press(run, "CollectButton");
+    }
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }, 30.0));
+    run.RunUntil([] { return false; }, 3.0);
+    EXPECT_EQ(Coins(), before + row.multiplier * earnt);
+    EXPECT_EQ(ZVGameplay::PrizeManager::GetKeyCount(), keysBefore + (row.keys ? 1 : 0));
+    EXPECT_FALSE(ZVCore::AdShowingFlag::IsShowing());
+    // Nothing is left in the way of the next battle.
+    for (ZVCore::PopUpBase* popup : eng::Object::FindAllOfType<ZVCore::PopUpBase>())
+        popup->Close(false);
+    run.RunUntil([] { return false; }, 1.0);
+    ASSERT_TRUE(Press(run, "StartButton"));
+    EXPECT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 2.0));
+    StopDrawing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PlayThroughTransitionTest,
+                         ::testing::Values(TransitionRow{"DoubleDuringTheIntroStartsTheKeyAwardThenTheVideo",
+                                                         true, "DoubleButton", 2},
+                                           TransitionRow{"DoubleDuringTheIntroOfAStageWithoutKeysIsIgnored",
+                                                         false, "DoubleButton", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The reward buttons' handlers in every order a player can make them run: the stage's coins are paid by
 // the first press only, the double's extra once, and a collect after a double still waiting for its
