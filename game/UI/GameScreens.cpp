@@ -134,8 +134,8 @@ bool StartScreen::TakesInput() const noexcept {
 void StartScreen::OnFirstFrame() {
     Zorvel::EnableBannerAds(true);
     SetText(m_levelText, LevelTitle());
-    if (ZVCore::Umbrella::CrossPromotionAccess* crossPromotion = ZVCore::Umbrella::CrossPromotion())
-        (void)crossPromotion->TryShowCrossPromotionAmbient(m_ambientContainer.Get());
+    if (ZVCore::Umbrella::CrossPromotionAccess* promotion = ZVCore::Umbrella::CrossPromotion())
+        promotion->TryShowCrossPromotionAmbient(m_ambientContainer.Get());
     switch (PreviousGameStats::GetStatusOfLastGame()) {
     case LevelCompleteStatus::PIP_WIN:
         UnlockFlow();
