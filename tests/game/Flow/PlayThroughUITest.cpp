@@ -43,14 +43,8 @@
 namespace {
 
 using game::test::CentreOf;
+using game::test::Coins;
 using game::test::GameRun;
-
-std::int64_t Coins() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
-    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
-    return wallet ? wallet->FetchCurrentMoney("") : -1;
-}
 
 // The named object under `root` when it is active and shown.
 eng::Object* Named(eng::Object& root, const std::string& name) {
