@@ -122,7 +122,8 @@ void StartScreen::SetInput(bool on) {
     eng::UIGroup* group = m_canvasGroup.Get();
     if (!group) return;
     group->SetBlocksRaycasts(on);
-    group->SetInteractable(on);
+    // A started screen's buttons stay off while it plays out.
+    group->SetInteractable(on && !m_started);
     group->SetAlpha(on ? 1.0f : 0.0f);
 }
 
@@ -161,6 +162,9 @@ void StartScreen::StartGame() {
     if (m_started || !TakesInput() || !Zorvel::CheckCanPlay(nullptr)) return;
     ZVGameCore::GameCoreEvents::SendGameStartedEvent();
     m_started = true;
+    // Nothing else on the screen (an upgrade, the formation) is bought or changed while it plays out;
+    // the screen is replaced when "StartOut" ends, so the block goes with it.
+    if (eng::UIGroup* group = m_canvasGroup.Get()) group->SetInteractable(false);
     UI::PlayThen(m_animator.Get(), ANIM_OUT, [] {
         Zorvel::RecordNewPlay();
         if (GameManager* game = GameManager::Instance()) game->ShowGameScreen(false);
