@@ -399,10 +399,10 @@ eng::Object& BuildRewardUnitPopUp() {
     unlockRect.SetOffsetMin({40.0f, 0.0f});
     unlockRect.SetOffsetMax({-40.0f, 0.0f});
     popup.m_unlockText = &AddText(unlock, "", 48.0f);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpRewardUnit::OnClaimPressed), {-200.0f, 110.0f});
     eng::Object& close = AddPopupButton(
-        *panel, "NoThanksButton", ZVCore::Zorvel::GetLocalisedText("Generic.NoThanks").c_str(),
+        *panel, "NoThanksButton", GameText("Generic.NoThanks").c_str(),
         Call<ZVCore::PopUpBase>(popup, &ZVCore::PopUpBase::OnClosedPopUpPressed), {200.0f, 110.0f});
     close.GetComponent<eng::UIImage>()->SetColour({0.55f, 0.57f, 0.62f, 1.0f});
     close.GetComponentInChildren<eng::UIText>()->SetFontSize(48.0f);

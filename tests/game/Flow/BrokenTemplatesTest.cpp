@@ -18,14 +18,8 @@
 
 namespace {
 
+using game::test::Coins;
 using game::test::GameRun;
-
-std::int64_t Coins() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
-    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
-    return wallet ? wallet->FetchCurrentMoney("") : -1;
-}
 
 TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndGoesOn) {
     const eng::test::ScratchDir dir("dravolk-broken-templates");

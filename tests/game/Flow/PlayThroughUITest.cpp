@@ -18,10 +18,12 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Misc/WorldPainter.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/UI/PopUpBase.hpp"
+#include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Umbrella/AdShowingFlag.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -30,6 +32,7 @@
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
 #include "kit/ZVGameplay/Cosmetics/PrizeManager.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "tests/support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
@@ -43,14 +46,8 @@
 namespace {
 
 using game::test::CentreOf;
+using game::test::Coins;
 using game::test::GameRun;
-
-std::int64_t Coins() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
-    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
-    return wallet ? wallet->FetchCurrentMoney("") : -1;
-}
 
 // The named object under `root` when it is active and shown.
 eng::Object* Named(eng::Object& root, const std::string& name) {
@@ -220,6 +217,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
             LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
             const std::int64_t earnt = over->MoneyEarnt();
+            const LevelCompleteStatus status = over->Status();
+            // The screen goes once the coins are collected: it is read through a weak handle from then on.
+            const eng::Handle<LevelCompleteScreen> screen(*over);
             ASSERT_TRUE(run.RunUntil(
                 [] {
                     eng::Object* collect = OnScreen("CollectButton");
@@ -228,7 +228,7 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 30.0));
             const std::int64_t before = Coins();
             ASSERT_TRUE(run.WaitForFightOverIntro());
-            if (!shotComplete && over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
+            if (!shotComplete && status == LevelCompleteStatus::LEVEL_COMPLETE) {
                 Snapshot(run, "level-complete");
                 ExpectLaidOut(RESULT_PARTS, PORTRAIT);
                 shotComplete = true;
@@ -238,6 +238,21 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
             ASSERT_TRUE(Press(run, "CollectButton"));
             Press(run, "CollectButton");
             ASSERT_TRUE(run.RunUntil([&] { return Coins() != before; }, 5.0)) << "fight " << fight;
+            if (status == LevelCompleteStatus::LEVEL_COMPLETE) {
+                // Half-way through the outro's fade to black.
+                ASSERT_TRUE(run.RunUntil(
+                    [&] {
+                        const LevelCompleteScreen* shown = screen.Get();
+                        return !shown ||
+                               (shown->m_animator.Get() && shown->m_animator.Get()->GetCurrentAnim() ==
+                                                               LevelCompleteScreen::ANIM_LEVEL_WIN_OUTRO);
+                    },
+                    10.0));
+                if (screen.Get()) {
+                    run.RunUntil([] { return false; }, 0.2);
+                    Snapshot(run, "level-complete-outro");
+                }
+            }
             Press(run, "CollectButton");
             run.RunUntil([] { return false; }, 0.5);
             EXPECT_EQ(Coins(), before + earnt) << "fight " << fight;
@@ -328,9 +343,17 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     ASSERT_EQ(GameProgressManager::CurrentLevel(), 1);
     const int keysBefore = ZVGameplay::PrizeManager::GetKeyCount();
     ASSERT_TRUE(run.RunUntil([] { return eng::sdk::MediationSdk::IsRewardedVideoAvailable(); }, 30.0));
+    // Coins enough for an upgrade, which a press during the start screen's outro must not buy.
+    ZVCore::Umbrella::GameCore()->Bank()->BaseBank()->AddMoney(1000, "none", "collect", {});
+    const std::int64_t rich = Coins();
+    const int armyLevel = ZVGameplay::UpgradeManager::GetLevel(ProjectUpgradeManager::ARMY_SIZE);
     ASSERT_TRUE(Press(run, "StartButton"));
-    // The start button during its own outro does nothing more.
+    ASSERT_FALSE(GameRun::Current<GameScreen>()) << "the start screen plays out first";
+    // The start button and an upgrade during the outro do nothing.
     Press(run, "StartButton");
+    ASSERT_TRUE(Press(run, "UpgradeButton"));
+    EXPECT_EQ(Coins(), rich);
+    EXPECT_EQ(ZVGameplay::UpgradeManager::GetLevel(ProjectUpgradeManager::ARMY_SIZE), armyLevel);
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
     ASSERT_EQ(over->Status(), LevelCompleteStatus::PIP_WIN);
@@ -349,7 +372,8 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     if (row.keys) Snapshot(run, "level-complete-intro");
     ASSERT_TRUE(Press(run, row.during));
     Press(run, row.during);
-    EXPECT_EQ(over->KeyAwardStarted(), row.keys);
+    ASSERT_TRUE(screen.Get());
+    EXPECT_EQ(screen.Get()->KeyAwardStarted(), row.keys);
     EXPECT_EQ(Coins(), before);
     if (row.keys) {
         run.RunUntil([] { return false; }, 0.35);
