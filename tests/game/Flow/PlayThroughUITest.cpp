@@ -354,6 +354,7 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     ASSERT_TRUE(Press(run, "UpgradeButton"));
     EXPECT_EQ(Coins(), rich);
     EXPECT_EQ(ZVGameplay::UpgradeManager::GetLevel(ProjectUpgradeManager::ARMY_SIZE), armyLevel);
+    if (row.keys) Snapshot(run, "start-out");
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
     ASSERT_EQ(over->Status(), LevelCompleteStatus::PIP_WIN);
