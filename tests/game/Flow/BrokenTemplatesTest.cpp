@@ -60,6 +60,31 @@ TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndG
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
 }
 
+// A start screen template that builds no screen: after the stage a bare start screen stands in, and a
+// press anywhere on it starts the next battle.
+TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress) {
+    const eng::test::ScratchDir dir("dravolk-broken-start");
+    GameRun run(dir.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+    eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::START_SCREEN),
+                             []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
+    eng::LogCapture log;
+    const eng::Handle<StartScreen> first(*GameRun::Current<StartScreen>());
+    first.Get()->StartGame();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 240.0));
+    LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
+    over->OnButtonSelection(LevelCompleteScreen::ButtonType::COLLECT);
+    ASSERT_TRUE(run.RunUntil([&] { return GameRun::Current<StartScreen>() && !first.Get(); }, 60.0))
+        << "no start screen after the stage";
+    EXPECT_TRUE(log.Contains("no start screen to show", eng::LogLevel::Error));
+    StartScreen* bare = GameRun::Current<StartScreen>();
+    ASSERT_TRUE(game::test::PressObject(run, &bare->Owner()));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+}
+
 // The unlock check with a formation-unlocked template that builds no popup: the formation is granted
 // as the popup's claim would, the unlocked and closed events are raised once each (so the formation
 // button and its first-time tip hear of it), and a log line says why.
