@@ -9,6 +9,7 @@ void RegisterKitTemplates() {
     RegisterAdTemplates();
     RegisterMetaPopupTemplates();
     RegisterGDPRPopUpTemplate();
+    RegisterXPromoTemplates();
 }
 
 } // namespace content

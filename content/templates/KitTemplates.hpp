@@ -1,6 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
-// loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups and
-// the meta-game popups.
+// loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups,
+// the meta-game popups and the creative player's buttons.
 // Needs the kit's core UI.
 #pragma once
 
@@ -37,5 +37,7 @@ void RegisterInfoPopUpTemplates();
 void RegisterAdTemplates();
 void RegisterMetaPopupTemplates();
 void RegisterGDPRPopUpTemplate();
+// The creative player's stage buttons, at the player's own paths.
+void RegisterXPromoTemplates();
 
 } // namespace content

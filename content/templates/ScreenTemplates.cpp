@@ -352,6 +352,40 @@ eng::Object& BuildFormationUnlockedPopUp() {
     return root;
 }
 
+// The special-unit offer: a title, the unit's emblem and what it does, a claim through a rewarded video
+// and a way out.
+eng::Object& BuildRewardUnitPopUp() {
+    eng::Object* panel = nullptr;
+    eng::Object& root = BuildPopupFrame("PopUpNewUnit", panel, 760.0f);
+    auto& popup = root.AddComponent<PopUpRewardUnit>();
+    popup.m_titles = {"RewardUnit.Title1", "RewardUnit.Title2"};
+    popup.m_unitSpriteIds = {{"cavalry", EmblemSprite(), "RewardUnit.CavalryDesc"},
+                             {"archer", EmblemSprite(), "RewardUnit.ArcherDesc"}};
+    popup.m_titleText = &AddPopupTitle(*panel, "");
+    eng::Object& picture = eng::Object::Create("UnitImage", panel);
+    eng::UIRect& pictureRect = eng::UIRect::Of(picture);
+    pictureRect.SetAnchors({0.5f, 0.62f}, {0.5f, 0.62f});
+    pictureRect.SetSizeDelta({220.0f, 220.0f});
+    auto& image = picture.AddComponent<eng::UIImage>();
+    image.SetColour(GOLD);
+    image.SetRaycastTarget(false);
+    popup.m_displayImage = &image;
+    eng::Object& unlock = eng::Object::Create("UnlockText", panel);
+    eng::UIRect& unlockRect = eng::UIRect::Of(unlock);
+    unlockRect.SetAnchors({0.0f, 0.27f}, {1.0f, 0.46f});
+    unlockRect.SetOffsetMin({40.0f, 0.0f});
+    unlockRect.SetOffsetMax({-40.0f, 0.0f});
+    popup.m_unlockText = &AddText(unlock, "", 48.0f);
+    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+                   Call(popup, &PopUpRewardUnit::OnClaimPressed), {-200.0f, 110.0f});
+    eng::Object& close = AddPopupButton(
+        *panel, "NoThanksButton", ZVCore::Zorvel::GetLocalisedText("Generic.NoThanks").c_str(),
+        Call<ZVCore::PopUpBase>(popup, &ZVCore::PopUpBase::OnClosedPopUpPressed), {200.0f, 110.0f});
+    close.GetComponent<eng::UIImage>()->SetColour({0.55f, 0.57f, 0.62f, 1.0f});
+    close.GetComponentInChildren<eng::UIText>()->SetFontSize(48.0f);
+    return root;
+}
+
 } // namespace
 
 void RegisterScreenTemplates() {
@@ -367,6 +401,8 @@ void RegisterScreenTemplates() {
     add(Id::LEVEL_SELECT, &BuildLevelSelectScreen);
     eng::Templates::Register(PopUpFormationUnlocked::PREFAB_NAME,
                              []() -> eng::Object& { return BuildFormationUnlockedPopUp(); });
+    eng::Templates::Register(PopUpRewardUnit::PREFAB_NAME,
+                             []() -> eng::Object& { return BuildRewardUnitPopUp(); });
 }
 
 } // namespace content

@@ -77,6 +77,10 @@ AudioOutput::~AudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void AudioOutput::SetPaused(bool paused) {
+    SDL_PauseAudioDevice(m_impl->device, paused ? 1 : 0);
+}
+
 int AudioOutput::SampleRate() const noexcept {
     return m_impl->sampleRate;
 }

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] int SampleRate() const noexcept;
     // Frames the device has pulled so far.
     [[nodiscard]] std::uint64_t FramesRendered() const noexcept;
+    // A paused device plays silence and pulls nothing (the game is held); it starts playing when opened.
+    void SetPaused(bool paused);
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioOutput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
+#include "engine/host/WindowEvents.hpp"
 #include "engine/host/detail/FrameDrawing.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Renderer.hpp"
@@ -10,7 +11,6 @@
 #include "engine/sdk/MediationSdk.hpp"
 #include "engine/time/Clock.hpp"
 #include "engine/time/Time.hpp"
-#include "engine/ui/Input.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -20,47 +20,20 @@ namespace eng {
 namespace {
 
 constexpr int MAX_WINDOW_HEIGHT = 1000;
-
-// The safe area as fractions of the screen, so it can follow the window's size.
-struct SafeInsets {
-    float left = 0.0f;
-    float bottom = 0.0f;
-    float right = 0.0f;
-    float top = 0.0f;
-};
-
-SafeInsets InsetsOf(const DeviceProfile& profile) {
-    const float width = static_cast<float>(std::max(1, profile.screenWidth));
-    const float height = static_cast<float>(std::max(1, profile.screenHeight));
-    const ScreenRect& safe = profile.safeArea;
-    return {std::clamp(safe.x / width, 0.0f, 1.0f), std::clamp(safe.y / height, 0.0f, 1.0f),
-            std::clamp((width - safe.x - safe.width) / width, 0.0f, 1.0f),
-            std::clamp((height - safe.y - safe.height) / height, 0.0f, 1.0f)};
-}
-
-void ApplyScreen(glm::ivec2 size, const SafeInsets& insets) {
-    Device::Edit([&](DeviceProfile& profile) {
-        profile.screenWidth = size.x;
-        profile.screenHeight = size.y;
-        const float width = static_cast<float>(size.x);
-        const float height = static_cast<float>(size.y);
-        profile.safeArea = {insets.left * width, insets.bottom * height,
-                            std::max(0.0f, (1.0f - insets.left - insets.right) * width),
-                            std::max(0.0f, (1.0f - insets.bottom - insets.top) * height)};
-    });
-}
+// How often an unfocused window looks for its focus again.
+constexpr auto AWAY_POLL = std::chrono::milliseconds(20);
 
 } // namespace
 
 struct WindowHost::Impl {
     HostOptions options;
-    SafeInsets insets;
     // Destroyed bottom to top: sound (closed before the window shuts SDL down), drawing, then the
     // engine (its services may still hold the renderer's textures), then the renderer, then the window
     // that owns the context.
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<WindowEvents> events;
     std::unique_ptr<detail::FrameDrawing> drawing;
     std::unique_ptr<AudioOutput> audio;
 };
@@ -78,7 +51,6 @@ WindowHost::OpenResult WindowHost::Open(HostOptions options) {
 
     auto impl = std::make_unique<Impl>();
     impl->options = std::move(options);
-    impl->insets = InsetsOf(profile);
     Window::OpenResult opened = Window::Open(config);
     if (!opened.window) {
         result.error = opened.error;
@@ -95,7 +67,8 @@ WindowHost::OpenResult WindowHost::Open(HostOptions options) {
     EngineOptions engineOptions;
     engineOptions.clock = std::make_unique<RealClock>();
     impl->engine = std::make_unique<Engine>(std::move(engineOptions));
-    ApplyScreen(impl->window->DrawableSize(), impl->insets);
+    impl->events = std::make_unique<WindowEvents>(*impl->engine, profile);
+    impl->events->ApplyScreen(impl->window->DrawableSize());
     // Full-screen ads wait for the player on a visible placeholder.
     sdk::MediationSdk::SetInteractive(true);
     Window* window = impl->window.get();
@@ -114,6 +87,7 @@ WindowHost::WindowHost(std::unique_ptr<Impl> impl)
 WindowHost::~WindowHost() {
     m_impl->audio.reset();
     m_impl->drawing.reset();
+    m_impl->events.reset();
     m_impl->engine.reset();
 }
 
@@ -132,39 +106,19 @@ AudioOutput* WindowHost::GetAudioOutput() noexcept {
 HostRunResult WindowHost::Run() {
     Impl& impl = *m_impl;
     Engine& engine = *impl.engine;
-    Input& input = engine.Service<Input>();
     HostRunResult result;
     auto nextFrame = std::chrono::steady_clock::now();
 
     while (impl.options.frames <= 0 || result.frames < impl.options.frames) {
-        for (const WindowEvent& event : impl.window->PollEvents()) {
-            switch (event.kind) {
-            case WindowEventKind::Quit:
-                engine.PostQuit();
-                break;
-            case WindowEventKind::FocusGained:
-                engine.PostFocus(true);
-                break;
-            case WindowEventKind::FocusLost:
-                engine.PostFocus(false);
-                break;
-            // Only the left button is the touch; positions already count y from the bottom.
-            case WindowEventKind::PointerDown:
-                if (event.button == 0) input.InjectPointerDown(0, event.position);
-                break;
-            case WindowEventKind::PointerUp:
-                if (event.button == 0) input.InjectPointerUp(0, event.position);
-                break;
-            case WindowEventKind::PointerMove:
-                input.InjectPointerMove(0, event.position);
-                break;
-            case WindowEventKind::Back:
-                input.InjectBack();
-                break;
-            case WindowEventKind::Resized:
-                ApplyScreen(event.size, impl.insets);
-                break;
-            }
+        const bool wasFocused = impl.events->Focused();
+        const bool runFrame = impl.events->Deliver(impl.window->PollEvents());
+        // Sound stops with the game while the window is away.
+        if (impl.audio && wasFocused != impl.events->Focused())
+            impl.audio->SetPaused(!impl.events->Focused());
+        if (!runFrame) {
+            std::this_thread::sleep_for(AWAY_POLL);
+            nextFrame = std::chrono::steady_clock::now();
+            continue;
         }
         engine.RunFrame();
         impl.window->Swap();

@@ -1,6 +1,7 @@
-// Runs an Engine in the game window: real clock, vsync, mouse as pointer 0, Escape as hardware back, focus
-// and close as platform messages, each frame drawn (3D systems, then the UI); the device screen follows
-// the window's drawable size, and the engine's mixer played through the audio device when there is one.
+// Runs an Engine in the game window: real clock, vsync, the window's events through WindowEvents (mouse
+// as pointer 0, Escape as hardware back, focus and close as platform messages, the game and its sound held
+// while the window is away), each frame drawn (3D systems, then the UI); the device screen follows the
+// window's drawable size, and the engine's mixer played through the audio device when there is one.
 // Needs eng_core, eng_render, eng_ui, eng_device and eng_audio.
 #pragma once
 

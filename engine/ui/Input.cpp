@@ -137,8 +137,12 @@ void Input::InjectBack() {
     Push(EventKind::Back, 0, {});
 }
 
+void Input::InjectCancel() {
+    Push(EventKind::Cancel, 0, {});
+}
+
 void Input::Push(EventKind kind, int pointer, glm::vec2 position) {
-    if (kind != EventKind::Back) {
+    if (kind != EventKind::Back && kind != EventKind::Cancel) {
         if (pointer < 0 || pointer >= MAX_POINTERS || !std::isfinite(position.x) ||
             !std::isfinite(position.y))
             return;
@@ -164,6 +168,16 @@ void Input::Sample() {
     for (const Event& event : events) {
         if (event.kind == EventKind::Back) {
             m_backPressed = true;
+            continue;
+        }
+        if (event.kind == EventKind::Cancel) {
+            for (std::size_t index = 0; index < m_pointers.size(); ++index) {
+                Pointer& pointer = m_pointers[index];
+                if (!pointer.down) continue;
+                pointer.down = false;
+                pointer.wentUp = true;
+                PressUp(static_cast<int>(index), pointer, false);
+            }
             continue;
         }
         Pointer& pointer = m_pointers[static_cast<std::size_t>(event.pointer)];
@@ -215,16 +229,16 @@ void Input::PressDown(int index, Pointer& pointer) {
     pointer.pressOverUI = hit != nullptr;
 }
 
-void Input::PressUp(int index, Pointer& pointer) {
+void Input::PressUp(int index, Pointer& pointer, bool click) {
     // What is under the release is decided before the up handlers can change it.
     Object* clickUnder = ReceiverObject<PointerClickReceiver>(HitObject(pointer.position));
     const PointerEvent event{index, pointer.position, pointer.pressPosition, pointer.pressTarget};
     Deliver<PointerUpReceiver>(pointer.pressTarget.Get(),
                                [&](PointerUpReceiver& receiver) { receiver.OnPointerUp(event); });
-    Object* click = pointer.clickTarget.Get();
-    if (click && clickUnder == click)
+    Object* clicked = click ? pointer.clickTarget.Get() : nullptr;
+    if (clicked && clickUnder == clicked)
         Deliver<PointerClickReceiver>(
-            click, [&](PointerClickReceiver& receiver) { receiver.OnPointerClick(event); });
+            clicked, [&](PointerClickReceiver& receiver) { receiver.OnPointerClick(event); });
     pointer.pressTarget.Reset();
     pointer.clickTarget.Reset();
 }

@@ -54,9 +54,12 @@ public:
     void InjectPointerUp(int pointer, glm::vec2 position);
     void InjectPointerMove(int pointer, glm::vec2 position);
     void InjectBack();
+    // Every held pointer goes up where it is, without a click: the press was taken away (the window
+    // lost focus), so its release may never come.
+    void InjectCancel();
 
 private:
-    enum class EventKind : std::uint8_t { Down, Up, Move, Back };
+    enum class EventKind : std::uint8_t { Down, Up, Move, Back, Cancel };
     struct Event {
         EventKind kind;
         int pointer;
@@ -80,7 +83,7 @@ private:
     // The input-phase system.
     void Sample();
     void PressDown(int index, Pointer& pointer);
-    void PressUp(int index, Pointer& pointer);
+    void PressUp(int index, Pointer& pointer, bool click = true);
     [[nodiscard]] const Pointer* At(int pointer) const noexcept;
 
     Engine* m_engine;

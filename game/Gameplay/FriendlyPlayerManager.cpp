@@ -2,11 +2,11 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/scenes/Templates.hpp"
-#include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/LevelUnitManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Gameplay/WeaponManager.hpp"
+#include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/Game/ExtraUnitSettings.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
@@ -112,9 +112,12 @@ void FriendlyPlayerManager::CheckNextUnlock() {
     if (unit == TeamsManager::CAVALRY_CLIENT_ID && rewarded >= extra->maxNumberOfCavalryForPlayer) return;
     if (unit == TeamsManager::ARCHER_CLIENT_ID && rewarded >= extra->maxNumberOfArchersForPlayer) return;
     m_lastOffer = unit;
-    if (!eng::Templates::Exists(NEW_UNIT_POPUP)) {
-        eng::Log(eng::LogLevel::Info, "FriendlyPlayerManager", "unit offer without a popup: " + unit);
+    PopUpRewardUnit* popup = eng::Templates::Exists(NEW_UNIT_POPUP)
+                                 ? ZVCore::PopUpBase::ShowPopup<PopUpRewardUnit>(NEW_UNIT_POPUP, nullptr)
+                                 : nullptr;
+    if (!popup) {
+        eng::Log(eng::LogLevel::Warning, "FriendlyPlayerManager", "unit offer without a popup: " + unit);
         return;
     }
-    eng::Templates::Instantiate(NEW_UNIT_POPUP, GameManager::GetGameplayCanvasObject(), false);
+    popup->Config(unit);
 }

@@ -147,6 +147,19 @@ public:
     bool pinnedIgnorePinned = false;
 };
 
+// The world's dispatcher: a pair whose shapes' own bounds are apart and that holds no contact points
+// skips the narrow phase, which could find none. The broadphase keeps a pair while its padded bounds
+// overlap: in a crowd of ragdolls most pairs, and most of the narrow phase's work.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    explicit Dispatcher(btCollisionConfiguration* configuration);
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    btManifoldArray m_manifolds; // scratch
+};
+
 [[nodiscard]] inline const ObjectTag* TagOf(const btCollisionObject* object) noexcept {
     return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
 }
@@ -242,7 +255,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
+    detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;

@@ -88,5 +88,27 @@ TEST_F(PhysicsFixture, CollisionEnterReportsTheImpactOnceToBothSides) {
     EXPECT_NEAR(floorLog.entries[0].contact.relativeVelocity.y, 6.26f, 0.15f);
 }
 
+// A box at rest on the floor is lifted and falls back: the touch it left must not linger, or the
+// return would not be a new contact. From 3 cm the bounds still overlap; from 7 cm they are apart while
+// the broadphase keeps the pair; from 50 cm the broadphase drops it.
+class LiftTest : public PhysicsFixture, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LiftTest, ABoxLiftedOffTheFloorTouchesItAgainOnTheWayBack) {
+    AddFloor();
+    RigidBody& box = AddBox("Box", {0.0f, 0.5f, 0.0f});
+    auto& log = box.Owner().AddComponent<PhysicsLog>();
+    engine.RunFor(0.5, STEP);
+    ASSERT_THAT(log.Summary(), ::testing::ElementsAre("contact:Floor"));
+
+    box.GetTransform().SetPosition({0.0f, 0.5f + GetParam(), 0.0f});
+    Steps(1);
+    EXPECT_GT(box.Position().y, 0.5f + 0.5f * GetParam());
+    engine.RunFor(1.0, STEP);
+    EXPECT_THAT(log.Summary(), ::testing::ElementsAre("contact:Floor", "contact:Floor"));
+    EXPECT_NEAR(box.Position().y, 0.5f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, LiftTest, ::testing::Values(0.03f, 0.07f, 0.5f));
+
 } // namespace
 } // namespace eng::testing

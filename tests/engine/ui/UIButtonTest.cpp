@@ -68,6 +68,22 @@ TEST_F(ButtonTest, NoClickWhenReleasedOutsideOrPressedOutside) {
     EXPECT_FALSE(m_button->IsPressed());
 }
 
+// A press taken away (the window lost focus) lets go without a click; the real release arriving later
+// is ignored, and the next press clicks as usual.
+TEST_F(ButtonTest, ACancelledPressLetsGoWithoutAClick) {
+    Press(INSIDE);
+    Input::Get().InjectCancel();
+    m_engine.RunFrame(DT);
+    EXPECT_FALSE(Input::Get().Held(0));
+    EXPECT_TRUE(Input::Get().WentUp(0));
+    EXPECT_FALSE(m_button->IsPressed());
+    Release(INSIDE);
+    EXPECT_EQ(m_clicks, 0);
+    Press(INSIDE);
+    Release(INSIDE);
+    EXPECT_EQ(m_clicks, 1);
+}
+
 struct Blocker {
     const char* name;
     std::function<void(UIButton&)> apply;

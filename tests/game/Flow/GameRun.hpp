@@ -10,6 +10,8 @@
 #include "engine/scenes/Resources.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/ui/Input.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/Screen.hpp"
@@ -104,5 +106,24 @@ private:
     bool m_killed = false;
     bool m_waitForNetwork = true;
 };
+
+// The middle of the object's rectangle on the screen; (-1, -1) when it is missing or not shown.
+inline glm::vec2 CentreOf(eng::Object* object) {
+    if (!object || !object->ActiveInHierarchy()) return {-1.0f, -1.0f};
+    const eng::PixelRect rect = eng::UIRect::Of(*object).ScreenRect();
+    return {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+}
+
+// A press and release in the middle of the object's rectangle on the screen, a frame each; false when the
+// object is missing or not shown.
+inline bool PressObject(GameRun& run, eng::Object* button) {
+    if (!button || !button->ActiveInHierarchy()) return false;
+    const glm::vec2 centre = CentreOf(button);
+    eng::Input::Get().InjectPointerDown(0, centre);
+    run.engine.RunFrame(GameRun::DT);
+    eng::Input::Get().InjectPointerUp(0, centre);
+    run.engine.RunFrame(GameRun::DT);
+    return true;
+}
 
 } // namespace game::test

@@ -5,13 +5,18 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/host/WindowEvents.hpp"
 #include "engine/host/detail/FrameDrawing.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/Offscreen.hpp"
+#include "engine/time/Time.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Input.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "game/Gameplay/FormationManager.hpp"
+#include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Gameplay/TeamsManager.hpp"
 #include "game/Misc/WorldPainter.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/UI/PopUpBase.hpp"
@@ -26,9 +31,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
+using game::test::CentreOf;
 using game::test::GameRun;
 
 std::int64_t Coins() {
@@ -38,14 +45,18 @@ std::int64_t Coins() {
     return wallet ? wallet->FetchCurrentMoney("") : -1;
 }
 
-// The named object under the current screen when it is active and shown.
+// The named object under `root` when it is active and shown.
+eng::Object* Named(eng::Object& root, const std::string& name) {
+    for (eng::UIRect* rect : root.GetComponentsInChildren<eng::UIRect>(false))
+        if (rect->Owner().Name() == name) return &rect->Owner();
+    return nullptr;
+}
+
+// The same under the current screen.
 eng::Object* OnScreen(const std::string& name) {
     UI::ScreenManager* screens = UI::ScreenManager::ExistingInstance();
     UI::Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
-    if (!screen) return nullptr;
-    for (eng::UIRect* rect : screen->Owner().GetComponentsInChildren<eng::UIRect>(false))
-        if (rect->Owner().Name() == name) return &rect->Owner();
-    return nullptr;
+    return screen ? Named(screen->Owner(), name) : nullptr;
 }
 
 class PlayThroughUITest : public ::testing::Test {
@@ -100,14 +111,7 @@ protected:
         return PressObject(run, eng::Object::Find(name));
     }
     static bool PressObject(GameRun& run, eng::Object* button) {
-        if (!button || !button->ActiveInHierarchy()) return false;
-        const eng::PixelRect rect = eng::UIRect::Of(*button).ScreenRect();
-        const glm::vec2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
-        eng::Input::Get().InjectPointerDown(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        eng::Input::Get().InjectPointerUp(0, centre);
-        run.engine.RunFrame(GameRun::DT);
-        return true;
+        return game::test::PressObject(run, button);
     }
 
     std::string output;
@@ -176,8 +180,15 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         EXPECT_EQ(GameRun::Level()->ActiveLevel()->objectID, "level_02");
         EXPECT_EQ(Coins(), coinsBefore + paid);
         EXPECT_GT(paid, 0);
-        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         run.RunUntil([] { return false; }, 0.5);
+        // The special-unit offer the level's end may have opened on top: declined by its own button.
+        if (PopUpRewardUnit* unit = eng::Object::FindFirstOfType<PopUpRewardUnit>()) {
+            Snapshot(run, "unit-popup");
+            ASSERT_TRUE(PressObject(run, Named(unit->Owner(), "NoThanksButton")));
+            run.RunUntil([] { return false; }, 1.0);
+            EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+        }
+        // The formation popup the level's end may have opened (else opened here), claimed by its button.
         if (!eng::Object::FindFirstOfType<PopUpFormationUnlocked>()) {
             PopUpFormationUnlocked* popup = ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(
                 PopUpFormationUnlocked::PREFAB_NAME, nullptr);
@@ -214,8 +225,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
 TEST_F(PlayThroughUITest, TheStagesCoinsAreNeverPaidTwice) {
     GameRun run(folder.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil(
-        [] { return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0; }));
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
     ASSERT_TRUE(Press(run, "StartButton"));
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
@@ -248,6 +260,108 @@ TEST_F(PlayThroughUITest, TheStagesCoinsAreNeverPaidTwice) {
     EXPECT_EQ(Coins(), start + 2 * second);
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
     EXPECT_EQ(Coins(), start + 2 * second);
+}
+
+// The window's own event path in the middle of a battle: it is resized to landscape and back (and to no
+// area, as a minimised window may report), and it loses its focus while a press is held. The layout
+// follows the new screen, the game holds while the window is away and goes on when it returns, a press
+// taken away is no click, and the stage's coins are paid once.
+TEST_F(PlayThroughUITest, TheWindowResizedOrLeftMidBattleHoldsAndGoesOn) {
+    eng::LogCapture log;
+    GameRun run(folder.Path(), nullptr);
+    run.WaitForNetwork(false);
+    eng::WindowEvents window(run.engine, eng::Device::Profile());
+    // One poll of the window, then the frame the host would run (false when it holds).
+    const auto poll = [&](std::vector<eng::WindowEvent> events) {
+        const bool ran = window.Deliver(events);
+        if (ran) run.engine.RunFrame(GameRun::DT);
+        return ran;
+    };
+    const auto pointer = [](eng::WindowEventKind kind, glm::vec2 at) {
+        eng::WindowEvent event{kind};
+        event.position = at;
+        return event;
+    };
+    const auto resized = [](int width, int height) {
+        eng::WindowEvent event{eng::WindowEventKind::Resized};
+        event.size = {width, height};
+        return event;
+    };
+    const auto click = [&](eng::Object* button) {
+        const glm::vec2 at = CentreOf(button);
+        poll({pointer(eng::WindowEventKind::PointerDown, at)});
+        poll({pointer(eng::WindowEventKind::PointerUp, at)});
+    };
+    using Kind = eng::WindowEventKind;
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+
+    // The start button held when the focus goes: no battle, and the release the window then reports
+    // finds nothing to finish.
+    const glm::vec2 start = CentreOf(OnScreen("StartButton"));
+    poll({pointer(Kind::PointerDown, start)});
+    EXPECT_TRUE(poll({{Kind::FocusLost}})) << "the frame that tells the game it lost focus runs";
+    EXPECT_FALSE(eng::Input::Get().Held(0)) << "the press was let go";
+    EXPECT_FALSE(poll({pointer(Kind::PointerUp, start)})) << "held while away";
+    EXPECT_TRUE(poll({{Kind::FocusGained}}));
+    run.RunUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(GameRun::Current<StartScreen>()) << "a press taken away is no click";
+    click(OnScreen("StartButton"));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 5.0));
+    run.RunUntil([] { return false; }, 3.0);
+
+    // Landscape mid-battle: every canvas is refitted, the HUD's title lies on the new screen.
+    EXPECT_TRUE(poll({resized(1280, 720)}));
+    EXPECT_TRUE(log.Contains("window resized to 1280x720", eng::LogLevel::Info));
+    for (eng::Canvas* canvas : eng::Canvas::RootCanvases())
+        EXPECT_EQ(canvas->ScreenSize(), glm::vec2(1280.0f, 720.0f)) << canvas->Owner().Name();
+    const glm::vec2 title = CentreOf(OnScreen("LevelNumberText"));
+    EXPECT_TRUE(title.x > 0.0f && title.x < 1280.0f && title.y > 0.0f && title.y < 720.0f)
+        << title.x << ", " << title.y;
+    EXPECT_TRUE(poll({resized(0, 0)}));
+    EXPECT_TRUE(log.Contains("has no area", eng::LogLevel::Info));
+    EXPECT_EQ(eng::Device::Profile().screenWidth, 1280) << "no area keeps the last screen";
+
+    // Away mid-battle with the pointer down: nothing moves until the focus returns.
+    TeamsManager* teams = TeamsManager::ExistingInstance();
+    ASSERT_TRUE(teams);
+    poll({pointer(Kind::PointerDown, {640.0f, 300.0f})});
+    EXPECT_TRUE(poll({{Kind::FocusLost}}));
+    EXPECT_TRUE(log.Contains("pause(true)", eng::LogLevel::Info)) << "the kit counts it as a pause";
+    const std::uint64_t frame = eng::Time::FrameCount();
+    const int blue = teams->TeamLivingCount(0);
+    const int red = teams->TeamLivingCount(1);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_FALSE(poll({})) << i;
+    EXPECT_EQ(eng::Time::FrameCount(), frame);
+    EXPECT_TRUE(poll({{Kind::FocusGained}}));
+    EXPECT_TRUE(log.Contains("pause(false)", eng::LogLevel::Info));
+    EXPECT_EQ(teams->TeamLivingCount(0), blue);
+    EXPECT_EQ(teams->TeamLivingCount(1), red);
+    EXPECT_FALSE(eng::Input::Get().Held(0)) << "no press is left stuck down";
+
+    // The battle ends at its own pace and collect, pressed by its landscape rectangle, pays once.
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+    const std::int64_t earnt = GameRun::Current<LevelCompleteScreen>()->MoneyEarnt();
+    ASSERT_TRUE(run.RunUntil(
+        [] {
+            eng::Object* collect = OnScreen("CollectButton");
+            return collect && collect->ActiveInHierarchy();
+        },
+        30.0));
+    const std::int64_t before = Coins();
+    click(OnScreen("CollectButton"));
+    // Left and resized back while the flow moves on.
+    EXPECT_TRUE(poll({{Kind::FocusLost}, resized(720, 1280)}));
+    EXPECT_FALSE(poll({}));
+    EXPECT_TRUE(poll({{Kind::FocusGained}}));
+    run.RunUntil([] { return false; }, 1.0);
+    EXPECT_EQ(Coins(), before + earnt);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    EXPECT_EQ(Coins(), before + earnt);
+    for (eng::Canvas* canvas : eng::Canvas::RootCanvases())
+        EXPECT_EQ(canvas->ScreenSize(), glm::vec2(720.0f, 1280.0f)) << canvas->Owner().Name();
 }
 
 } // namespace

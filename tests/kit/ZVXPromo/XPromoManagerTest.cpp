@@ -122,16 +122,6 @@ protected:
                R"(", "campaign_type": ")" + type + R"(", "probability": 1, "max_bid": )" +
                std::to_string(maxBid) + R"(, "click_url": "https://store.example/app"})";
     }
-    // The bytes of a small PNG file.
-    std::string PngBytes() const {
-        eng::Image image;
-        image.width = 2;
-        image.height = 1;
-        image.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-        const std::string path = m_scratch.Path() + "/source.png";
-        EXPECT_TRUE(eng::SavePng(image, path));
-        return eng::Files::ReadText(path).value_or(std::string());
-    }
     std::string Stage(const std::string& file, const char* type, const std::string& timers = "[]") const {
         return R"({"url": ")" + file + R"(", "asset_type": ")" + type + R"(", "timers": )" + timers + "}";
     }
@@ -173,7 +163,7 @@ TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClos
     EXPECT_EQ(machine->CurrentState()->SkipButtonTimer(), 2);
 
     machine->CurrentState()->OnSkipped();
-    auto* still = dynamic_cast<UI::XPromoMediaState*>(machine->CurrentState());
+    auto* still = dynamic_cast<UI::XPromoImageState*>(machine->CurrentState());
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->Type(), UI::AssetType::PNG);
     EXPECT_TRUE(still->HasPicture());
@@ -182,7 +172,7 @@ TEST_F(XPromoManagerTest, ACachedCreativePlaysEveryStageOnceWithSkipClickAndClos
     EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{"https://store.example/app"});
     still->OnSkipped();
 
-    auto* video = dynamic_cast<UI::XPromoMediaState*>(machine->CurrentState());
+    auto* video = dynamic_cast<UI::XPromoVideoState*>(machine->CurrentState());
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Type(), UI::AssetType::MP4);
     EXPECT_EQ(video->CloseButtonTimer(), 1);

@@ -1,9 +1,12 @@
 // What the cross-promotion tests share: a scratch data folder, an engine on virtual time, save data in
-// the core facade, and frames until a condition holds (with a millisecond of real time per frame for the
-// loopback sockets).
+// the core facade, the creative player's templates, and frames until a condition holds (with a
+// millisecond of real time per frame for the loopback sockets).
 #pragma once
 
+#include "content/templates/KitTemplates.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/render/Image.hpp"
+#include "engine/storage/Files.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/SaveData/SaveDataManager.hpp"
@@ -18,13 +21,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace ZVXPromo::test {
 
 class XPromoTest : public ::testing::Test {
 protected:
-    // The core facade with save data and, when given, the web-resource cache.
+    // The core facade with save data and, when given, the web-resource cache; the creative player's
+    // stage templates.
     void StartCore(ZVCore::WebResourcesManager* web = nullptr) {
         ASSERT_FALSE(m_scratch.Path().empty());
         eng::Folders::SetDataDir(m_scratch.Path());
@@ -32,11 +37,23 @@ protected:
         ASSERT_TRUE(m_saveData.Initialise(nullptr));
         ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                  nullptr, web, nullptr, nullptr);
+        content::RegisterXPromoTemplates();
     }
     void StopCore() {
         m_engine.reset();
         eng::Preferences::Reset();
         eng::Folders::Reset();
+    }
+
+    // The bytes of a small PNG file.
+    std::string PngBytes() const {
+        eng::Image image;
+        image.width = 2;
+        image.height = 1;
+        image.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+        const std::string path = m_scratch.Path() + "/source.png";
+        EXPECT_TRUE(eng::SavePng(image, path));
+        return eng::Files::ReadText(path).value_or(std::string());
     }
 
     bool RunUntil(const std::function<bool()>& done) {

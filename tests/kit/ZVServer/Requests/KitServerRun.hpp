@@ -33,7 +33,8 @@
 
 namespace ZVCore {
 class CoreUI;
-}
+class WebResourcesManager;
+} // namespace ZVCore
 
 namespace ZVServer::test {
 
@@ -63,9 +64,11 @@ public:
     static constexpr const char* DEVICE_ID = "device-1";
 
     // Without a backend the base URL names no host: requests wait in the queue as long as no frame runs.
-    // With a core UI the core area has a canvas for popups.
+    // With a core UI the core area has a canvas for popups; with a web-resource cache the core area
+    // caches resources in it.
     explicit KitServerRun(const std::filesystem::path& dataDir,
-                          const eng::test::TestBackend* backend = nullptr, ZVCore::CoreUI* coreUI = nullptr)
+                          const eng::test::TestBackend* backend = nullptr, ZVCore::CoreUI* coreUI = nullptr,
+                          ZVCore::WebResourcesManager* web = nullptr)
         : m_statics(dataDir), m_deviceObject(eng::Object::Create(ZVCore::DeviceSettingsManager::OBJECT_NAME)),
           m_device(m_deviceObject.AddComponent<ZVCore::DeviceSettingsManager>()) {
         if (backend) {
@@ -74,7 +77,7 @@ public:
         }
         EXPECT_TRUE(saveData.Initialise(nullptr));
         ZVCore::Umbrella::InitialiseCoreUmbrella(&saveData, nullptr, nullptr, &m_device, nullptr, coreUI,
-                                                 nullptr, nullptr, nullptr, nullptr);
+                                                 nullptr, web, nullptr, nullptr);
         server.Initialise(nullptr);
     }
 
