@@ -33,9 +33,7 @@ TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndG
     const eng::test::ScratchDir dir("dravolk-broken-templates");
     GameRun run(dir.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] {
-        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
-    }));
+    ASSERT_TRUE(run.RunUntil(GameRun::ReadyToPlay));
     eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::LEVEL_COMPLETE),
                              []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
     eng::LogCapture log;
@@ -66,9 +64,7 @@ TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress)
     const eng::test::ScratchDir dir("dravolk-broken-start");
     GameRun run(dir.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] {
-        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
-    }));
+    ASSERT_TRUE(run.RunUntil(GameRun::ReadyToPlay));
     eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::START_SCREEN),
                              []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
     eng::LogCapture log;
