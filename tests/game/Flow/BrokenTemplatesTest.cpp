@@ -1,5 +1,6 @@
-// The game with screen and popup templates that build nothing usable: the stage still ends, its coins are
-// collected once and the flow goes on; a formation still unlocks; each with a log line saying why.
+// The game with screen and popup templates that build nothing usable: bare screens stand in, so the
+// stage still plays and ends, its coins are collected once and the flow goes on; a formation still
+// unlocks; each with a log line saying why.
 #include "tests/game/Flow/GameRun.hpp"
 
 #include "engine/core/Log.hpp"
@@ -79,6 +80,23 @@ TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress)
     StartScreen* bare = GameRun::Current<StartScreen>();
     ASSERT_TRUE(game::test::PressObject(run, &bare->Owner()));
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+}
+
+// A game screen template that builds no screen: the battle plays under a bare game screen, not under the
+// start screen, and ends on the fight-over screen as usual.
+TEST(BrokenTemplates, AGameScreenWithoutItsTemplateLeavesTheBattleUnderABareOne) {
+    const eng::test::ScratchDir dir("dravolk-broken-game");
+    GameRun run(dir.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil(GameRun::ReadyToPlay));
+    eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN),
+                             []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
+    eng::LogCapture log;
+    GameRun::Current<StartScreen>()->StartGame();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+    EXPECT_TRUE(log.Contains("no game screen to show", eng::LogLevel::Error));
+    EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStack().size(), 1u);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 240.0));
 }
 
 // The unlock check with a formation-unlocked template that builds no popup: the formation is granted
