@@ -5,6 +5,7 @@
 #include "engine/physics/detail/WorldImpl.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -15,6 +16,14 @@ namespace {
 
 // A contact point closer than this counts as touching.
 constexpr float TOUCH_DISTANCE = 0.02f;
+// A limit sits out a step when the joint is further from it than this many steps of its current turn
+// rate (impulses within the step change that rate), and this margin in radians besides.
+constexpr float LIMIT_REACH_STEPS = 3.0f;
+constexpr float LIMIT_MARGIN = 0.05f;
+
+bool Moving(const btRigidBody& body) {
+    return !body.isStaticOrKinematicObject() && body.isActive();
+}
 
 } // namespace
 
@@ -179,6 +188,49 @@ void PhysicsWorld::Impl::SetCorpseSettled(Corpse& corpse, bool settled) {
 
 void PhysicsWorld::Impl::WakeCorpseOf(RigidBody& body) {
     if (Corpse* corpse = body.m_state->corpse; corpse && corpse->settled) SetCorpseSettled(*corpse, false);
+}
+
+void PhysicsWorld::Impl::FitJointLimits(float dt) {
+    const bool on = owner.m_savings.farLimits;
+    if (!on && !limitsIdle) return;
+    limitsIdle = false;
+    for (ConfigurableJoint* joint : joints) {
+        detail::JointState& state = *joint->m_state;
+        btGeneric6DofSpring2Constraint* constraint = state.constraint.get();
+        if (!constraint) continue;
+        // A joint at rest, or one that only wakes during the step, keeps its limits.
+        const bool fit = on && constraint->isEnabled() &&
+                         (Moving(constraint->getRigidBodyA()) || Moving(constraint->getRigidBodyB()));
+        bool measured = false;
+        btVector3 spin(0, 0, 0);
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto index = static_cast<std::size_t>(axis);
+            if (joint->m_angular[index].motion != AxisMotion::Limited) continue;
+            const btScalar low = state.limitLow[index];
+            const btScalar high = state.limitHigh[index];
+            bool idle = false;
+            if (fit) {
+                if (!measured) {
+                    constraint->calculateTransforms();
+                    spin = constraint->getRigidBodyB().getAngularVelocity() -
+                           constraint->getRigidBodyA().getAngularVelocity();
+                    measured = true;
+                }
+                // As the solver reads the angle against the range.
+                const btScalar angle = btAdjustAngleToLimits(constraint->getAngle(axis), low, high);
+                const btScalar reach =
+                    LIMIT_REACH_STEPS * std::abs(spin.dot(constraint->getAxis(axis))) * dt + LIMIT_MARGIN;
+                idle = angle - low > reach && high - angle > reach;
+            }
+            limitsIdle = limitsIdle || idle;
+            if (idle == state.limitIdle[index]) continue;
+            state.limitIdle[index] = idle;
+            // A lower end above the upper one frees the axis for the step.
+            btRotationalLimitMotor2& motor = *constraint->getRotationalLimitMotor(axis);
+            motor.m_loLimit = idle ? btScalar(1) : low;
+            motor.m_hiLimit = idle ? btScalar(-1) : high;
+        }
+    }
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& leaving) {

@@ -135,6 +135,11 @@ struct JointState {
     bool pending = false;      // wants a constraint it does not have yet
     RigidBody* body = nullptr; // bodies of the live constraint
     RigidBody* connected = nullptr;
+    // Angular limits as set, in the solver's form, and which of them sit out the current step (the
+    // joint is far from both ends of the range).
+    std::array<btScalar, 3> limitLow{};
+    std::array<btScalar, 3> limitHigh{};
+    std::array<bool, 3> limitIdle{};
 };
 
 // Pairs are skipped in the broadphase when the layer matrix says so, when either side is a trigger
@@ -240,6 +245,9 @@ struct PhysicsWorld::Impl {
     void SetCorpseSettled(detail::Corpse& corpse, bool settled);
     // A settled body's corpse wakes now (code moved or pushed the body).
     void WakeCorpseOf(RigidBody& body);
+    // Angular limits that a moving joint cannot reach within this step sit it out (or all come back
+    // when the saving is off).
+    void FitJointLimits(float dt);
     // Wakes whatever touches a body that leaves the world, so nothing that rested on it stays asleep or
     // settled in the air.
     void WakeTouching(const btCollisionObject& leaving);
@@ -269,6 +277,7 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> triggers;
     std::vector<ConfigurableJoint*> joints;
     std::vector<std::unique_ptr<detail::Corpse>> corpses;
+    bool limitsIdle = false; // some joint's limits sit out the step
     std::uint32_t nextId = 1;
     float lastDt = 0.01f;
 
