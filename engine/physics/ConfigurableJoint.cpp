@@ -138,11 +138,6 @@ void ConfigurableJoint::ApplyLimits() {
     for (int axis = 0; axis < 3; ++axis) {
         apply(axis, m_linear[static_cast<std::size_t>(axis)], 1.0f);
         apply(3 + axis, m_angular[static_cast<std::size_t>(axis)], glm::radians(1.0f));
-        const btRotationalLimitMotor2& motor = *constraint.getRotationalLimitMotor(axis);
-        const auto index = static_cast<std::size_t>(axis);
-        m_state->limitLow[index] = motor.m_loLimit;
-        m_state->limitHigh[index] = motor.m_hiLimit;
-        m_state->limitIdle[index] = false;
     }
     // Firmer limits than the solver's default: ragdoll joints must not visibly overstretch.
     for (int index = 0; index < 6; ++index)

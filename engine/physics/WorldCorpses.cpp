@@ -21,11 +21,35 @@ constexpr float TOUCH_DISTANCE = 0.02f;
 constexpr float LIMIT_REACH_STEPS = 3.0f;
 constexpr float LIMIT_MARGIN = 0.05f;
 
-bool Moving(const btRigidBody& body) {
-    return !body.isStaticOrKinematicObject() && body.isActive();
+} // namespace
+
+namespace detail {
+
+JointConstraint::JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                 const btTransform& frameB, const RagdollSavings& savings,
+                                 const float& stepDt)
+    : btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_XYZ), m_savings(savings), m_stepDt(stepDt) {}
+
+void JointConstraint::getInfo1(btConstraintInfo1* info) {
+    btGeneric6DofSpring2Constraint::getInfo1(info);
+    if (!m_savings.farLimits) return;
+    const btVector3 spin = getRigidBodyB().getAngularVelocity() - getRigidBodyA().getAngularVelocity();
+    for (int axis = 0; axis < 3; ++axis) {
+        // Two-sided limits only (a locked axis is one row that always holds).
+        btRotationalLimitMotor2& motor = m_angularLimits[axis];
+        if (motor.m_currentLimit != 4) continue;
+        const btScalar reach =
+            LIMIT_REACH_STEPS * std::abs(spin.dot(m_calculatedAxis[axis])) * m_stepDt + LIMIT_MARGIN;
+        // The position as the solver reads it against the range.
+        if (motor.m_currentPosition - motor.m_loLimit > reach &&
+            motor.m_hiLimit - motor.m_currentPosition > reach) {
+            motor.m_currentLimit = 0;
+            info->m_numConstraintRows -= 2;
+        }
+    }
 }
 
-} // namespace
+} // namespace detail
 
 void PhysicsWorld::SetRagdollSavings(const RagdollSavings& savings) {
     const bool filterChanged = savings.corpsesIgnoreCorpses != m_savings.corpsesIgnoreCorpses ||
@@ -188,49 +212,6 @@ void PhysicsWorld::Impl::SetCorpseSettled(Corpse& corpse, bool settled) {
 
 void PhysicsWorld::Impl::WakeCorpseOf(RigidBody& body) {
     if (Corpse* corpse = body.m_state->corpse; corpse && corpse->settled) SetCorpseSettled(*corpse, false);
-}
-
-void PhysicsWorld::Impl::FitJointLimits(float dt) {
-    const bool on = owner.m_savings.farLimits;
-    if (!on && !limitsIdle) return;
-    limitsIdle = false;
-    for (ConfigurableJoint* joint : joints) {
-        detail::JointState& state = *joint->m_state;
-        btGeneric6DofSpring2Constraint* constraint = state.constraint.get();
-        if (!constraint) continue;
-        // A joint at rest, or one that only wakes during the step, keeps its limits.
-        const bool fit = on && constraint->isEnabled() &&
-                         (Moving(constraint->getRigidBodyA()) || Moving(constraint->getRigidBodyB()));
-        bool measured = false;
-        btVector3 spin(0, 0, 0);
-        for (int axis = 0; axis < 3; ++axis) {
-            const auto index = static_cast<std::size_t>(axis);
-            if (joint->m_angular[index].motion != AxisMotion::Limited) continue;
-            const btScalar low = state.limitLow[index];
-            const btScalar high = state.limitHigh[index];
-            bool idle = false;
-            if (fit) {
-                if (!measured) {
-                    constraint->calculateTransforms();
-                    spin = constraint->getRigidBodyB().getAngularVelocity() -
-                           constraint->getRigidBodyA().getAngularVelocity();
-                    measured = true;
-                }
-                // As the solver reads the angle against the range.
-                const btScalar angle = btAdjustAngleToLimits(constraint->getAngle(axis), low, high);
-                const btScalar reach =
-                    LIMIT_REACH_STEPS * std::abs(spin.dot(constraint->getAxis(axis))) * dt + LIMIT_MARGIN;
-                idle = angle - low > reach && high - angle > reach;
-            }
-            limitsIdle = limitsIdle || idle;
-            if (idle == state.limitIdle[index]) continue;
-            state.limitIdle[index] = idle;
-            // A lower end above the upper one frees the axis for the step.
-            btRotationalLimitMotor2& motor = *constraint->getRotationalLimitMotor(axis);
-            motor.m_loLimit = idle ? btScalar(1) : low;
-            motor.m_hiLimit = idle ? btScalar(-1) : high;
-        }
-    }
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& leaving) {

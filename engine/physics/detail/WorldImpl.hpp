@@ -126,8 +126,22 @@ struct Corpse {
     bool disturbed = false; // hit or pushed this step (settled corpses wake)
 };
 
+// The world's joint constraint. With the far-limits saving on, a two-sided angular limit that the joint
+// is further from than it can turn in the step gives the solver no rows that step. The solver measures
+// the joint in getInfo1 and builds the rows from the limit state found there.
+class JointConstraint final : public btGeneric6DofSpring2Constraint {
+public:
+    JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                    const RagdollSavings& savings, const float& stepDt);
+    void getInfo1(btConstraintInfo1* info) override;
+
+private:
+    const RagdollSavings& m_savings;
+    const float& m_stepDt;
+};
+
 struct JointState {
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<JointConstraint> constraint;
     btTransform frameA; // in the connected body's frame, or world frame
     btTransform frameB; // in this body's frame
     bool haveFrames = false;
@@ -135,11 +149,6 @@ struct JointState {
     bool pending = false;      // wants a constraint it does not have yet
     RigidBody* body = nullptr; // bodies of the live constraint
     RigidBody* connected = nullptr;
-    // Angular limits as set, in the solver's form, and which of them sit out the current step (the
-    // joint is far from both ends of the range).
-    std::array<btScalar, 3> limitLow{};
-    std::array<btScalar, 3> limitHigh{};
-    std::array<bool, 3> limitIdle{};
 };
 
 // Pairs are skipped in the broadphase when the layer matrix says so, when either side is a trigger
@@ -245,9 +254,6 @@ struct PhysicsWorld::Impl {
     void SetCorpseSettled(detail::Corpse& corpse, bool settled);
     // A settled body's corpse wakes now (code moved or pushed the body).
     void WakeCorpseOf(RigidBody& body);
-    // Angular limits that a moving joint cannot reach within this step sit it out (or all come back
-    // when the saving is off).
-    void FitJointLimits(float dt);
     // Wakes whatever touches a body that leaves the world, so nothing that rested on it stays asleep or
     // settled in the air.
     void WakeTouching(const btCollisionObject& leaving);
@@ -277,9 +283,9 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> triggers;
     std::vector<ConfigurableJoint*> joints;
     std::vector<std::unique_ptr<detail::Corpse>> corpses;
-    bool limitsIdle = false; // some joint's limits sit out the step
     std::uint32_t nextId = 1;
     float lastDt = 0.01f;
+    float stepDt = 0.01f; // of the step under way
 
     std::vector<TriggerPair> triggerPairs; // sorted by key
     std::vector<ContactPair> contactPairs; // sorted by key
