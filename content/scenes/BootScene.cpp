@@ -66,6 +66,7 @@ void BuildBootScene() {
     canvasRoot.SetPersistent(true);
     eng::Canvas& popupCanvas = eng::Object::Create("PopupCanvas", &canvasRoot).AddComponent<eng::Canvas>();
     popupCanvas.SetSortingOrder(POPUP_CANVAS_SORTING_ORDER);
+    popupCanvas.SetScaleMode(eng::CanvasScaleMode::ExpandToScreen);
 
     eng::Object& root = eng::Object::Create("Bootstrap");
 

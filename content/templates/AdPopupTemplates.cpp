@@ -9,6 +9,7 @@
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
+#include "game/Misc/LocalisationKeys.hpp"
 #include "kit/ZVAds/UI/AdBreakPopup.hpp"
 #include "kit/ZVAds/UI/BannerBackgroundScaler.hpp"
 #include "kit/ZVAds/UI/ClearInterstitialPopUp.hpp"
@@ -23,9 +24,9 @@ eng::Object& BuildClearInterstitial() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("ClearInterstitialPopUp", panel);
     auto& popup = root.AddComponent<ZVAds::UI::ClearInterstitialPopUp>();
-    AddPopupMessage(*panel, "The ad did not load.");
+    AddPopupMessage(*panel, Text(LocalisationKeys::PopupClearInterstitial_AdNotLoaded));
     const eng::Handle<ZVAds::UI::ClearInterstitialPopUp> target(popup);
-    AddPopupButton(*panel, "CloseButton", "Continue", [target] {
+    AddPopupButton(*panel, "CloseButton", Text(LocalisationKeys::Generic_Continue).c_str(), [target] {
         if (ZVAds::UI::ClearInterstitialPopUp* clear = target.Get()) clear->OnClosePressed();
     });
     return root;
@@ -35,7 +36,7 @@ eng::Object& BuildRewardAdBlocker() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("RewardAdBlocker", panel);
     root.AddComponent<ZVAds::UI::RewardAdBlocker>();
-    AddPopupMessage(*panel, "Loading the video...");
+    AddPopupMessage(*panel, Text(LocalisationKeys::RewardAdBlocker_Loading));
     return root;
 }
 
@@ -46,24 +47,26 @@ eng::Object& BuildAdBreakPopup() {
     popup.m_adBreakPopUpBackgroundImage = root.GetComponent<eng::UIImage>();
     popup.m_interstitialRewardText = AddPopupMessage(*panel, "");
     const eng::Handle<AdBreakPopup> target(popup);
-    eng::Object& collect = AddPopupButton(*panel, "CollectButton", "Collect", [target] {
-        if (AdBreakPopup* p = target.Get()) p->OnCollectButtonPressed();
-    });
+    eng::Object& collect = AddPopupButton(
+        *panel, "CollectButton", Text(LocalisationKeys::AdBreakPopup_CollectButton).c_str(), [target] {
+            if (AdBreakPopup* p = target.Get()) p->OnCollectButtonPressed();
+        });
     popup.m_collectButton = collect;
     collect.SetActive(false);
-    eng::Object& reward = AddPopupButton(*panel, "RewardButton", "Watch video",
-                                         [target] {
-                                             if (AdBreakPopup* p = target.Get()) p->OnRewardAdButtonPressed();
-                                         },
-                                         {-200.0f, 110.0f});
+    eng::Object& reward =
+        AddPopupButton(*panel, "RewardButton", Text(LocalisationKeys::Generic_WatchVideo).c_str(),
+                       [target] {
+                           if (AdBreakPopup* p = target.Get()) p->OnRewardAdButtonPressed();
+                       },
+                       {-200.0f, 110.0f});
     popup.m_rewardButton = reward;
     reward.SetActive(false);
-    eng::Object& noThanks = AddPopupButton(*panel, "NoThanksButton", "No thanks",
-                                           [target] {
-                                               if (AdBreakPopup* p = target.Get())
-                                                   p->OnNoThanksButtonPressed();
-                                           },
-                                           {200.0f, 110.0f});
+    eng::Object& noThanks =
+        AddPopupButton(*panel, "NoThanksButton", Text(LocalisationKeys::AdBreakPopup_NoThanks).c_str(),
+                       [target] {
+                           if (AdBreakPopup* p = target.Get()) p->OnNoThanksButtonPressed();
+                       },
+                       {200.0f, 110.0f});
     popup.m_noThanksButton = noThanks;
     noThanks.SetActive(false);
     return root;

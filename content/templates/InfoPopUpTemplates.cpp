@@ -11,6 +11,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "game/Misc/LocalisationKeys.hpp"
 
 #include <string>
 
@@ -21,9 +22,9 @@ eng::Object& BuildInfoPopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpInfo", panel);
     auto& popup = root.AddComponent<ZVCore::PopUpInfo>();
-    popup.m_bodyText = AddPopupMessage(*panel, "No internet connection.\nPlease try again later.");
+    popup.m_bodyText = AddPopupMessage(*panel, Text(LocalisationKeys::PopupNoConnection_NoConnection));
     const eng::Handle<ZVCore::PopUpInfo> target(popup);
-    AddPopupButton(*panel, "OkButton", "OK", [target] {
+    AddPopupButton(*panel, "OkButton", Text(LocalisationKeys::Generic_Ok).c_str(), [target] {
         if (ZVCore::PopUpInfo* info = target.Get()) info->OnClosedPopUpPressed();
     });
     return root;
@@ -33,9 +34,9 @@ eng::Object& BuildForceUpgradePopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopupForceUpgrade", panel);
     auto& popup = root.AddComponent<ZVServer::Player::PopupForceUpgrade>();
-    AddPopupMessage(*panel, "A new version is available.\nPlease update to keep playing.");
+    AddPopupMessage(*panel, Text(LocalisationKeys::ForceUpgrade_Body));
     const eng::Handle<ZVServer::Player::PopupForceUpgrade> target(popup);
-    AddPopupButton(*panel, "UpdateButton", "Update", [target] {
+    AddPopupButton(*panel, "UpdateButton", Text(LocalisationKeys::ForceUpgrade_Button).c_str(), [target] {
         if (ZVServer::Player::PopupForceUpgrade* upgrade = target.Get()) upgrade->OnUpgradePressed();
     });
     return root;
@@ -45,7 +46,7 @@ eng::Object& BuildForceConnectionPopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpForceConnection", panel);
     root.AddComponent<ZVCore::PopUpForceConnection>();
-    AddPopupMessage(*panel, "No internet connection.\nPlease connect to keep playing.");
+    AddPopupMessage(*panel, Text(LocalisationKeys::PopupNoConnection_ConnectToPlay));
     return root;
 }
 

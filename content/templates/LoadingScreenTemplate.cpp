@@ -1,4 +1,5 @@
-// The loading screen behind the splash: a full-screen panel with "Loading..." and a turning spinner.
+// The loading screen behind the splash: a full-screen panel with "Loading..." (in the
+// current language once one is loaded) and a turning spinner.
 #include "content/templates/KitTemplates.hpp"
 #include "content/templates/ProceduralSprites.hpp"
 #include "content/templates/Spinner.hpp"
@@ -8,6 +9,11 @@
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Misc/LocalisationKeys.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVLocalisation/Localisation/LocalisationManager.hpp"
+
+#include <string>
 
 namespace content {
 namespace {
@@ -23,7 +29,12 @@ eng::Object& BuildLoadingScreen() {
     labelRect.SetSizeDelta({0.0f, 120.0f});
     labelRect.SetAnchoredPosition({0.0f, -40.0f});
     auto& text = label.AddComponent<eng::UIText>();
-    text.SetText("Loading...");
+    // The first loading screen shows before any language is loaded.
+    const std::string loading = ZVCore::Zorvel::GetLocalisedText(LocalisationKeys::LoadingScreen_Loading);
+    text.SetText(loading.empty() ||
+                         loading == ZVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT
+                     ? "Loading..."
+                     : loading);
     text.SetFontSize(72.0f);
     text.SetAlignment(eng::HorizontalAlign::Centre, eng::VerticalAlign::Middle);
     text.SetColour({0.90f, 0.90f, 0.92f, 1.0f});

@@ -12,6 +12,7 @@
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Misc/LocalisationKeys.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVGameplay/Cosmetics/PopUpCosmeticUnlock.hpp"
 #include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
@@ -41,7 +42,7 @@ eng::Object& BuildOfflineEarnings() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("OfflineEarningsPopUp", panel);
     auto& popup = root.AddComponent<ZVGameplay::OfflineEarningsPopUp>();
-    AddPopupMessage(*panel, "While you were away");
+    AddPopupMessage(*panel, Text(LocalisationKeys::offlineearnings));
     eng::Object& amount = AddPopupButton(*panel, "Amount", "", [] {}, {0.0f, 330.0f});
     popup.m_amountUI = LabelOf(amount);
     auto& buttons = eng::Object::Create("Buttons", panel).AddComponent<ZVGameplay::VideoEarningsButtons>();
@@ -84,29 +85,30 @@ eng::Object& BuildSettings() {
     // Five rows of buttons under the title.
     eng::Object& root = BuildPopupFrame("PopUpSettings", panel, 860.0f);
     auto& popup = root.AddComponent<PopUpSettings>();
-    AddPopupTitle(*panel, "Settings");
-    auto toggle = [&](eng::Object& parent, const char* name, const char* label,
+    AddPopupTitle(*panel, Text(LocalisationKeys::PopUpSettings_Title));
+    auto toggle = [&](eng::Object& parent, const char* name, const std::string& label,
                       void (PopUpSettings::*press)(), glm::vec2 position) {
-        eng::Object& button =
-            AddPopupButton(parent, name, label, On(popup, [press](auto& p) { (p.*press)(); }), position);
+        eng::Object& button = AddPopupButton(parent, name, label.c_str(),
+                                             On(popup, [press](auto& p) { (p.*press)(); }), position);
         return eng::Handle<ZVCore::UIAnimator>(button.AddComponent<ZVCore::UIAnimator>());
     };
-    popup.m_soundToggle =
-        toggle(*panel, "SoundToggle", "Sound", &PopUpSettings::OnSoundTogglePressed, {-200.0f, 560.0f});
-    popup.m_musicToggle =
-        toggle(*panel, "MusicToggle", "Music", &PopUpSettings::OnMusicTogglePressed, {200.0f, 560.0f});
+    popup.m_soundToggle = toggle(*panel, "SoundToggle", Text(LocalisationKeys::PopUpSettings_Sound),
+                                 &PopUpSettings::OnSoundTogglePressed, {-200.0f, 560.0f});
+    popup.m_musicToggle = toggle(*panel, "MusicToggle", Text(LocalisationKeys::PopUpSettings_Music),
+                                 &PopUpSettings::OnMusicTogglePressed, {200.0f, 560.0f});
     eng::Object& hapticGroup = eng::Object::Create("HapticToggleGroup", panel);
     eng::UIRect::Of(hapticGroup).Stretch();
     popup.m_hapticToggleGroup = hapticGroup;
-    popup.m_hapticToggle = toggle(hapticGroup, "HapticToggle", "Vibration",
+    popup.m_hapticToggle = toggle(hapticGroup, "HapticToggle", Text(LocalisationKeys::PopUpSettings_Haptics),
                                   &PopUpSettings::OnHapticTogglePressed, {0.0f, 410.0f});
     popup.m_feedbackButton =
-        AddPopupButton(*panel, "FeedbackButton", "Feedback", On(popup, [](auto& p) { p.OnEmailPressed(); }),
-                       {-200.0f, 260.0f});
+        AddPopupButton(*panel, "FeedbackButton", Text(LocalisationKeys::PopUpSettings_Feedback).c_str(),
+                       On(popup, [](auto& p) { p.OnEmailPressed(); }), {-200.0f, 260.0f});
     popup.m_privacyPolicyButton =
-        AddPopupButton(*panel, "PrivacyButton", "Privacy",
+        AddPopupButton(*panel, "PrivacyButton", Text(LocalisationKeys::PopUpSettings_PrivacyPolicy).c_str(),
                        On(popup, [](auto& p) { p.OnPrivacyPolicyPressed(); }), {200.0f, 260.0f});
-    AddPopupButton(*panel, "CloseButton", "Close", On(popup, [](auto& p) { p.OnClosePressed(); }));
+    AddPopupButton(*panel, "CloseButton", Text(LocalisationKeys::PopUpSettings_Close).c_str(),
+                   On(popup, [](auto& p) { p.OnClosePressed(); }));
     return root;
 }
 
@@ -123,12 +125,14 @@ eng::Object& BuildRatePopUp() {
         eng::UIRect::Of(button).SetSizeDelta({150.0f, 130.0f});
         popup.m_stars.emplace_back(button.AddComponent<ZVCore::UIAnimator>());
     }
-    eng::Object& rate = AddPopupButton(*panel, "RateButton", "Rate",
-                                       On(popup, [](auto& p) { p.OnConfirmPressed(); }), {-200.0f, 110.0f});
+    eng::Object& rate =
+        AddPopupButton(*panel, "RateButton", Text(LocalisationKeys::RatingWidget_Rate).c_str(),
+                       On(popup, [](auto& p) { p.OnConfirmPressed(); }), {-200.0f, 110.0f});
     popup.m_button = rate;
     popup.m_buttonText = LabelOf(rate);
-    popup.m_closeButton = AddPopupButton(*panel, "NotNowButton", "Not now",
-                                         On(popup, [](auto& p) { p.OnNotNowPressed(); }), {200.0f, 110.0f});
+    popup.m_closeButton =
+        AddPopupButton(*panel, "NotNowButton", Text(LocalisationKeys::RatingWidget_NotNow).c_str(),
+                       On(popup, [](auto& p) { p.OnNotNowPressed(); }), {200.0f, 110.0f});
     eng::Object& lock = eng::Object::Create("LockInputLayer", &root);
     eng::UIRect::Of(lock).Stretch();
     lock.AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.0f});
@@ -181,15 +185,16 @@ eng::Object& BuildPrizeBox() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpPrizeBox", panel);
     auto& popup = root.AddComponent<PopUpPrizeBox>();
-    AddPopupMessage(*panel, "Open the chests");
+    AddPopupMessage(*panel, Text(LocalisationKeys::PrizeBox_SelectAChest));
     popup.m_cell = eng::Template("PrizeBoxCell", BuildChest);
     popup.m_key = eng::Template("PrizeBoxKey", BuildKey);
     popup.m_cellGrid = AddGrid(*panel, "Cells", {0.0f, 0.0f});
     popup.m_keyGrid = AddGrid(*panel, "Keys", {0.0f, -380.0f});
-    popup.m_moreKeys = AddPopupButton(*panel, "MoreKeysButton", "More keys",
-                                      On(popup, [](auto& p) { p.OnMoreKeysPressed(); }), {-200.0f, 110.0f});
+    popup.m_moreKeys =
+        AddPopupButton(*panel, "MoreKeysButton", Text(LocalisationKeys::PrizeBox_MoreKeys).c_str(),
+                       On(popup, [](auto& p) { p.OnMoreKeysPressed(); }), {-200.0f, 110.0f});
     popup.m_closeButton =
-        AddPopupButton(*panel, "CloseButton", "Close",
+        AddPopupButton(*panel, "CloseButton", Text(LocalisationKeys::Generic_Close).c_str(),
                        On(popup, [](auto& p) { p.OnClosePrizePopUpPressed(); }), {200.0f, 110.0f});
     return root;
 }
@@ -199,7 +204,8 @@ eng::Object& BuildCosmeticUnlock() {
     eng::Object& root = BuildPopupFrame("PopUpCosmeticUnlock", panel);
     auto& popup = root.AddComponent<ZVGameplay::PopUpCosmeticUnlock>();
     popup.m_displayName = AddPopupMessage(*panel, "");
-    AddPopupButton(*panel, "CloseButton", "Great!", On(popup, [](auto& p) { p.OnCloseButtonPressed(); }));
+    AddPopupButton(*panel, "CloseButton", Text(LocalisationKeys::Generic_Great).c_str(),
+                   On(popup, [](auto& p) { p.OnCloseButtonPressed(); }));
     return root;
 }
 

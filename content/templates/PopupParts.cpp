@@ -3,10 +3,15 @@
 #include "engine/ui/UIButton.hpp"
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
+#include "game/Misc/GameText.hpp"
 
 #include <utility>
 
 namespace content {
+
+std::string Text(const char* key) {
+    return GameText(key);
+}
 
 eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelHeight) {
     eng::Object& root = eng::Object::Create(name);

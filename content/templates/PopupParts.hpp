@@ -18,6 +18,8 @@ eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelH
 eng::UIText& AddPopupMessage(eng::Object& panel, const std::string& message);
 // A title in a strip along the panel's top, for panels whose buttons fill the rest.
 eng::UIText& AddPopupTitle(eng::Object& panel, const std::string& title);
+// The text of a localisation key in the current language (a key without one shows as itself).
+[[nodiscard]] std::string Text(const char* key);
 // A labelled button, by default at the bottom of the panel.
 eng::Object& AddPopupButton(eng::Object& panel, const char* name, const char* label,
                             std::function<void()> onClick, glm::vec2 position = {0.0f, 110.0f});

@@ -2,6 +2,7 @@
 
 #include "content/templates/PopupParts.hpp"
 #include "content/templates/ProceduralSprites.hpp"
+#include "content/templates/ScreenAnimations.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
 #include "engine/ui/UIButton.hpp"
@@ -10,12 +11,15 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/HUD.hpp"
 #include "game/UI/UpgradeButtonHaptic.hpp"
 #include "game/UI/WeaponIconUpdater.hpp"
+#include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
+#include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
 #include "kit/ZVGameplay/Upgrades/UpgradeButton.hpp"
 #include "kit/ZVGameplay/Upgrades/VideoEarningsButtons.hpp"
 #include "kit/ZVUserInterface/PopUpSettings.hpp"
@@ -41,7 +45,11 @@ constexpr float UPGRADE_ROW_HEIGHT = 0.155f;
 // A band of the screen between two heights (fractions of the screen, from the bottom), full width.
 eng::Object& Band(eng::Object& parent, const char* name, float bottom, float top) {
     eng::Object& object = eng::Object::Create(name, &parent);
-    eng::UIRect::Of(object).SetAnchors({0.0f, bottom}, {1.0f, top});
+    eng::UIRect& rect = eng::UIRect::Of(object);
+    rect.SetAnchors({0.0f, bottom}, {1.0f, top});
+    // Exactly the band: a new rectangle's default size would add to the anchors' span and overlap
+    // the neighbouring bands.
+    rect.SetSizeDelta({0.0f, 0.0f});
     return object;
 }
 
@@ -72,7 +80,7 @@ eng::Object& AddButton(eng::Object& parent, const char* name, const char* key, f
     button.AddComponent<eng::UIButton>().AddOnClick(std::move(onClick));
     eng::Object& label = eng::Object::Create("Label", &button);
     eng::UIRect::Of(label).Stretch();
-    AddText(label, key ? ZVCore::Zorvel::GetLocalisedText(key) : std::string(), 64.0f, INK);
+    AddText(label, key ? GameText(key) : std::string(), 64.0f, INK);
     return button;
 }
 
@@ -174,6 +182,7 @@ eng::Object& BuildStartScreen() {
               Call(settings, &ZVUserInterface::SettingsButton::OnPress), WHITE, {300.0f, 100.0f}, 0.82f)
         .GetComponentInChildren<eng::UIText>()
         ->SetFontSize(48.0f);
+    AnimateStartScreen(screen);
     return *root;
 }
 
@@ -234,8 +243,10 @@ eng::Object& BuildGameScreen() {
         eng::Object& label = eng::Object::Create("Count", &box);
         eng::UIRect::Of(label).Stretch();
         (team == 0 ? counter.m_blueTeamCounter : counter.m_redTeamCounter) = &AddText(label, "0", 60.0f);
+        (team == 0 ? counter.m_bluePulseAnimator : counter.m_redPulseAnimator) =
+            &AddScorePulse(box, team == 0 ? TeamCounter::ANIM_PULSE_BLUE : TeamCounter::ANIM_PULSE_RED);
     }
-    // The current weapon tier's two icons, bottom left.
+    // The current weapon tier's two icons, bottom left above the banner's band.
     eng::Object& weaponsObject = eng::Object::Create("WeaponIcons", root);
     eng::UIRect::Of(weaponsObject).Stretch();
     auto& weapons = weaponsObject.AddComponent<WeaponIconUpdater>();
@@ -244,7 +255,7 @@ eng::Object& BuildGameScreen() {
         eng::Object& icon = eng::Object::Create(hand == 0 ? "LeftWeapon" : "RightWeapon", &weaponsObject);
         eng::UIRect& rect = eng::UIRect::Of(icon);
         const float x = 0.08f + 0.12f * static_cast<float>(hand);
-        rect.SetAnchors({x, 0.06f}, {x, 0.06f});
+        rect.SetAnchors({x, 0.115f}, {x, 0.115f});
         rect.SetSizeDelta({110.0f, 110.0f});
         auto& image = icon.AddComponent<eng::UIImage>();
         image.SetRaycastTarget(false);
@@ -284,13 +295,12 @@ eng::Object& BuildLevelCompleteScreen() {
          {"LevelCompleteScreen.NiceTry1", "LevelCompleteScreen.NiceTry2", "LevelCompleteScreen.NiceTry3",
           "LevelCompleteScreen.NiceTry4", "LevelCompleteScreen.NiceTry5"})
         screen.m_niceTryKeys.emplace_back(key);
-    BandText(*root, "YouEarned", 0.62f, 0.68f,
-             ZVCore::Zorvel::GetLocalisedText("LevelCompleteScreen.YouEarned"), 60.0f);
+    BandText(*root, "YouEarned", 0.62f, 0.68f, GameText("LevelCompleteScreen.YouEarned"), 60.0f);
     screen.m_earningsText = &BandText(*root, "Earnings", 0.52f, 0.62f, "0", 120.0f);
     screen.m_earningsText.Get()->SetColour(GOLD);
 
     // The prize-box key row.
-    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.44f, 0.50f);
+    eng::Object& keys = Band(*root, "KeyRewardHolder", 0.41f, 0.47f);
     screen.m_keyRewardHolder = &keys;
     for (int i = 0; i < 3; ++i) {
         eng::Object& cell = eng::Object::Create("KeyCell", &keys);
@@ -299,10 +309,22 @@ eng::Object& BuildLevelCompleteScreen() {
         rect.SetAnchors({x, 0.5f}, {x, 0.5f});
         rect.SetSizeDelta({80.0f, 80.0f});
         cell.AddComponent<eng::UIImage>().SetColour({0.55f, 0.55f, 0.60f, 1.0f});
-        screen.m_keyCells.push_back({&cell, {}});
+        screen.m_keyCells.emplace_back(cell.AddComponent<ZVGameplay::PrizeBoxKeyCell>());
     }
-    eng::Object& award = Band(*root, "KeyAward", 0.40f, 0.44f);
-    AddText(award, "", 48.0f, GOLD);
+    // The key this stage gives, popped in over the row.
+    eng::Object& award = eng::Object::Create("KeyAward", root);
+    eng::UIRect& awardRect = eng::UIRect::Of(award);
+    awardRect.SetAnchors({0.5f, 0.495f}, {0.5f, 0.495f});
+    awardRect.SetSizeDelta({90.0f, 90.0f});
+    auto& key = award.AddComponent<eng::UIImage>();
+    key.SetSprite(EmblemSprite());
+    key.SetColour(GOLD);
+    key.SetRaycastTarget(false);
+    eng::Object& plus = eng::Object::Create("Plus", &award);
+    eng::UIRect& plusRect = eng::UIRect::Of(plus);
+    plusRect.SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
+    plusRect.SetSizeDelta({90.0f, 60.0f});
+    AddText(plus, "+1", 48.0f, GOLD);
     award.SetActive(false);
     screen.m_keyRewardObject = &award;
 
@@ -315,6 +337,7 @@ eng::Object& BuildLevelCompleteScreen() {
     buttons.m_collectButton = RewardButton(buttonsObject, "CollectButton", "Generic.CollectButton", 0.35f,
                                            Call(screen, &LevelCompleteScreen::OnCollectPressed), GOLD);
     screen.m_earningsButtons = &buttons;
+    AnimateLevelCompleteScreen(screen);
     return *root;
 }
 
@@ -322,8 +345,7 @@ eng::Object& BuildGameOverScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<GameOverScreen>("GameOverScreen", ScreenID::RESULT_SCREEN, root);
     root->AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.6f});
-    BandText(*root, "Title", 0.70f, 0.82f, ZVCore::Zorvel::GetLocalisedText("GameOverScreen.OneLastChance"),
-             96.0f);
+    BandText(*root, "Title", 0.70f, 0.82f, GameText("GameOverScreen.OneLastChance"), 96.0f);
     AddButton(*root, "RetryButton", "Generic.Retry", 0.35f, Call(screen, &GameOverScreen::ResetGame));
     return *root;
 }
@@ -332,8 +354,7 @@ eng::Object& BuildLevelSelectScreen() {
     eng::Object* root = nullptr;
     auto& screen = ScreenRoot<LevelSelectScreen>("LevelSelectScreen", ScreenID::NONE, root);
     BandText(*root, "Title", 0.80f, 0.90f,
-             ZVCore::Zorvel::GetLocalisedText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}),
-             96.0f);
+             GameText("Generic.Level", {GameProgressManager::CurrentLevel() + 1}), 96.0f);
     AddButton(*root, "BackButton", "Generic.Close", 0.20f,
               Call<UI::Screen>(screen, &UI::Screen::OnBackPressed));
     return *root;
@@ -343,11 +364,13 @@ eng::Object& BuildFormationUnlockedPopUp() {
     eng::Object* panel = nullptr;
     eng::Object& root = BuildPopupFrame("PopUpFormationUnlocked", panel);
     auto& popup = root.AddComponent<PopUpFormationUnlocked>();
-    AddPopupMessage(*panel, ZVCore::Zorvel::GetLocalisedText("Formation.Heading"));
+    AddPopupMessage(*panel, GameText("Formation.Heading"));
     eng::Object& name = eng::Object::Create("FormationName", panel);
-    eng::UIRect::Of(name).SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
+    eng::UIRect& nameRect = eng::UIRect::Of(name);
+    nameRect.SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
+    nameRect.SetSizeDelta({0.0f, 0.0f});
     popup.m_displayName = &AddText(name, "", 64.0f, GOLD);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpFormationUnlocked::OnClaimPressed));
     return root;
 }
@@ -376,10 +399,10 @@ eng::Object& BuildRewardUnitPopUp() {
     unlockRect.SetOffsetMin({40.0f, 0.0f});
     unlockRect.SetOffsetMax({-40.0f, 0.0f});
     popup.m_unlockText = &AddText(unlock, "", 48.0f);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpRewardUnit::OnClaimPressed), {-200.0f, 110.0f});
     eng::Object& close = AddPopupButton(
-        *panel, "NoThanksButton", ZVCore::Zorvel::GetLocalisedText("Generic.NoThanks").c_str(),
+        *panel, "NoThanksButton", GameText("Generic.NoThanks").c_str(),
         Call<ZVCore::PopUpBase>(popup, &ZVCore::PopUpBase::OnClosedPopUpPressed), {200.0f, 110.0f});
     close.GetComponent<eng::UIImage>()->SetColour({0.55f, 0.57f, 0.62f, 1.0f});
     close.GetComponentInChildren<eng::UIText>()->SetFontSize(48.0f);

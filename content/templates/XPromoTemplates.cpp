@@ -21,7 +21,9 @@ namespace {
 
 using ZVXPromo::UI::XPromoMediaState;
 
-constexpr eng::Colour PANEL{0.0f, 0.0f, 0.0f, 0.55f};
+// Grey faces, so the buttons show over the stage's black backdrop.
+constexpr eng::Colour PANEL{0.22f, 0.24f, 0.30f, 0.85f};
+constexpr eng::Colour FILL{1.0f, 1.0f, 1.0f, 0.3f};
 constexpr eng::Colour WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 
 eng::Object& AnchoredRoot(const char* name, glm::vec2 min, glm::vec2 max) {
@@ -66,7 +68,7 @@ eng::Object& BuildCounter(const char* name, glm::vec2 min, glm::vec2 max, const 
     auto& counter = root.AddComponent<Controller>();
     eng::Object& ring = StretchedChild(root, "TimerFill");
     auto& fill = ring.AddComponent<eng::UIImage>();
-    fill.SetColour(PANEL);
+    fill.SetColour(FILL);
     fill.SetType(eng::UIImageType::Filled);
     fill.SetRaycastTarget(false);
     eng::Object& seconds = StretchedChild(root, "TimerText");

@@ -126,9 +126,13 @@ eng::Object& BuildSoldier(const char* name, bool archer) {
     eng::AudioSource& footstepAudio = pawnObject.AddComponent<eng::AudioSource>();
     pawnObject.AddComponent<FootStepPlayer>().m_footStepSource = &footstepAudio;
 
+    // Each part's low-detail mesh is the plainer kind of its full one.
     std::vector<MeshLook*> looks;
-    for (eng::RigidBody* body : puppet.Bodies())
-        looks.push_back(&AddPartLook(body->Owner()));
+    for (eng::RigidBody* body : puppet.Bodies()) {
+        MeshLook& look = AddPartLook(body->Owner());
+        look.SetLodMeshes(look.Mesh(), eng::LowDetailOf(look.Mesh()));
+        looks.push_back(&look);
+    }
 
     eng::Object& shadow = eng::Object::Create("Shadow", &pawnObject);
     shadow.GetTransform().SetLocalPosition({0.0f, 0.02f, 0.0f});
@@ -160,7 +164,6 @@ eng::Object& BuildSoldier(const char* name, bool archer) {
     pawn.SetTeamMaterials({FRIENDLY_BODY, ENEMY_BODY});
     pawn.SetDeadMaterial(DEAD_BODY);
     pawn.SetMeshRenderers(looks);
-    pawn.SetLodMeshes(eng::PrimitiveMesh::Capsule, eng::PrimitiveMesh::Box);
     pawn.SetMaxHealth(SOLDIER_DEFAULT_HEALTH);
     pawn.SetDamagePower(SOLDIER_DEFAULT_ATTACK);
     pawn.SetDeathIconColours(FRIENDLY, ENEMY);

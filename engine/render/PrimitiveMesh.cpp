@@ -10,6 +10,7 @@ namespace eng {
 namespace {
 
 constexpr int SEGMENTS = 24;
+constexpr int LOW_SEGMENTS = 8;
 constexpr float RADIUS = 0.5f;
 
 struct Ring {
@@ -28,19 +29,19 @@ void AddTriangle(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t
 }
 
 // A surface of revolution around Y from rings of a sphere of RADIUS, each shifted along Y.
-void AddLathe(MeshData& mesh, const std::vector<Ring>& rings) {
+void AddLathe(MeshData& mesh, const std::vector<Ring>& rings, int segments = SEGMENTS) {
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     for (const Ring& ring : rings) {
-        for (int s = 0; s <= SEGMENTS; ++s) {
-            const float azimuth = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / SEGMENTS;
+        for (int s = 0; s <= segments; ++s) {
+            const float azimuth = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
             const glm::vec3 normal{std::sin(ring.polar) * std::cos(azimuth), std::cos(ring.polar),
                                    std::sin(ring.polar) * std::sin(azimuth)};
             mesh.vertices.push_back({normal * RADIUS + glm::vec3{0.0f, ring.yOffset, 0.0f}, normal});
         }
     }
-    const std::uint32_t stride = SEGMENTS + 1;
+    const auto stride = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t r = 0; r + 1 < rings.size(); ++r) {
-        for (std::uint32_t s = 0; s < SEGMENTS; ++s) {
+        for (std::uint32_t s = 0; s + 1 < stride; ++s) {
             const std::uint32_t a = base + r * stride + s;
             const std::uint32_t b = a + stride;
             AddTriangle(mesh, a, b, b + 1);
@@ -90,19 +91,25 @@ MeshData BuildPrimitiveMesh(PrimitiveMesh kind) {
             AddQuad(mesh, n * 0.5f, n, u, glm::cross(n, u));
         }
         break;
-    case PrimitiveMesh::Sphere: {
-        std::vector<Ring> rings = HemisphereRings(0.0f, 0.0f, 8);
-        const std::vector<Ring> lower = HemisphereRings(halfPi, 0.0f, 8);
+    case PrimitiveMesh::Sphere:
+    case PrimitiveMesh::SphereLow: {
+        const bool low = kind == PrimitiveMesh::SphereLow;
+        const int steps = low ? 3 : 8;
+        std::vector<Ring> rings = HemisphereRings(0.0f, 0.0f, steps);
+        const std::vector<Ring> lower = HemisphereRings(halfPi, 0.0f, steps);
         rings.insert(rings.end(), lower.begin() + 1, lower.end());
-        AddLathe(mesh, rings);
+        AddLathe(mesh, rings, low ? LOW_SEGMENTS : SEGMENTS);
         break;
     }
-    case PrimitiveMesh::Capsule: {
+    case PrimitiveMesh::Capsule:
+    case PrimitiveMesh::CapsuleLow: {
+        const bool low = kind == PrimitiveMesh::CapsuleLow;
+        const int steps = low ? 2 : 6;
         // The equator ring appears twice, one unit apart: the band between them is the straight side.
-        std::vector<Ring> rings = HemisphereRings(0.0f, 0.5f, 6);
-        const std::vector<Ring> lower = HemisphereRings(halfPi, -0.5f, 6);
+        std::vector<Ring> rings = HemisphereRings(0.0f, 0.5f, steps);
+        const std::vector<Ring> lower = HemisphereRings(halfPi, -0.5f, steps);
         rings.insert(rings.end(), lower.begin(), lower.end());
-        AddLathe(mesh, rings);
+        AddLathe(mesh, rings, low ? LOW_SEGMENTS : SEGMENTS);
         break;
     }
     case PrimitiveMesh::Cylinder:

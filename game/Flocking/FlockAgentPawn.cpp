@@ -178,6 +178,9 @@ void FlockAgentPawn::OnFirstFrame() {
             soldiers += chunk->NumberOfEnemies();
     }
     m_lodIndex = soldiers > LOD_SOLDIER_LIMIT ? 1 : 0;
+    for (const auto& handle : m_meshRenderers) {
+        if (MeshLook* look = handle.Get()) look->SetLodLevel(m_lodIndex);
+    }
 }
 
 void FlockAgentPawn::OnBattleStart() {

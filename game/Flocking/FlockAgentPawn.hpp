@@ -9,7 +9,6 @@
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/render/Colour.hpp"
 #include "engine/render/Material.hpp"
-#include "engine/render/PrimitiveMesh.hpp"
 #include "engine/routines/Routine.hpp"
 #include "engine/scenes/Template.hpp"
 #include "game/Flocking/FlockAIController.hpp"
@@ -92,9 +91,9 @@ public:
         m_teamMaterials = materials;
     }
     void SetDeadMaterial(const eng::Material& material) noexcept { m_deadMaterial = material; }
-    // The looks that take the body material (every drawn part of the soldier).
+    // The looks that take the body material and the level of detail (every drawn part of the soldier,
+    // each with its full and its low-detail mesh).
     void SetMeshRenderers(const std::vector<MeshLook*>& renderers);
-    void SetLodMeshes(eng::PrimitiveMesh near, eng::PrimitiveMesh far) noexcept { m_lodMesh = {near, far}; }
     void SetMaxHealth(float health) noexcept;
     void SetRunningTransitionLabels(std::vector<std::string> labels);
     void SetDeathIconColours(const eng::Colour& friendly, const eng::Colour& enemy) noexcept {
@@ -218,9 +217,8 @@ public:
     [[nodiscard]] const eng::Colour& DeathIconColour() const noexcept {
         return m_team == 1 ? m_enemyColour : m_friendlyColour;
     }
-    // 0 or 1: the level of detail chosen at the first frame.
+    // 0 or 1: the level of detail chosen at the first frame and given to every part's look.
     [[nodiscard]] int LodIndex() const noexcept { return m_lodIndex; }
-    [[nodiscard]] eng::PrimitiveMesh LodMesh() const noexcept { return m_lodMesh[m_lodIndex]; }
     [[nodiscard]] const glm::vec3& ForceOverDuration() const noexcept { return m_forceOverDuration; }
     [[nodiscard]] float ForceOverDurationTimer() const noexcept { return m_forceOverDurationTimer; }
     [[nodiscard]] bool HandIsOccupied(int hand) const noexcept;
@@ -281,7 +279,6 @@ private:
     eng::Material m_deadMaterial{};
     eng::Material m_bodyMaterial{};
     std::vector<eng::Handle<MeshLook>> m_meshRenderers;
-    std::array<eng::PrimitiveMesh, 2> m_lodMesh{eng::PrimitiveMesh::Capsule, eng::PrimitiveMesh::Capsule};
     int m_lodIndex = 0;
     float m_attackPower = 10.0f;
     float m_maxHealth = 100.0f;

@@ -163,9 +163,14 @@ std::string FormationManager::CheckNextUnlock() {
             popup->Config(information ? information->displayImage : std::string(), id,
                           information ? information->localKey : std::string());
         } else {
-            // Without the popup the formation is granted as its claim button would.
+            // Without the popup the formation is granted as its claim button would, closing included,
+            // so the button and the first-time tip still hear of it.
+            eng::Log(eng::LogLevel::Error, "FormationManager",
+                     std::string("no popup at ") + FORMATION_UNLOCKED_POPUP + ": " + id +
+                         " is granted without it");
             UnlockFormation(id);
             FormationUnlocked.Raise();
+            GameplayEvents::SendFormationPopUpClosed();
         }
         return id;
     }

@@ -4,6 +4,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/device/DeviceProfile.hpp"
 #include "engine/events/StaticRegistry.hpp"
+#include "engine/scenes/Template.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
@@ -194,7 +195,25 @@ void GameManager::ShowFightOverScreen(LevelCompleteStatus status) {
     auto show = [status] {
         UI::Screen* screen =
             GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
-        if (auto* complete = dynamic_cast<LevelCompleteScreen*>(screen)) complete->Config(status);
+        if (auto* complete = dynamic_cast<LevelCompleteScreen*>(screen)) {
+            complete->Config(status);
+            return;
+        }
+        // Without its template the stage would end on a screen nobody can leave: a bare fight-over
+        // screen collects the stage's coins once and the flow goes on.
+        eng::Log(eng::LogLevel::Error, "GameManager",
+                 "no fight-over screen to show: the stage's coins are collected");
+        UI::ScreenManager* screens = UI::ScreenManager::Instance();
+        if (!screens) return;
+        const eng::Template bare("BareLevelCompleteScreen", []() -> eng::Object& {
+            eng::Object& object = eng::Object::Create("LevelCompleteScreen");
+            object.AddComponent<LevelCompleteScreen>();
+            return object;
+        });
+        if (auto* complete = dynamic_cast<LevelCompleteScreen*>(screens->ReplaceScreen(bare, false))) {
+            complete->Config(status);
+            complete->OnCollectPressed();
+        }
     };
     if (interstitials) {
         interstitials->TryShowAd(AdLocations::BEFORE_RESULTS, show);

@@ -7,6 +7,7 @@
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
@@ -19,7 +20,7 @@ void PopUpFormationUnlocked::Config(std::string_view /*image*/, std::string_view
                                     std::string_view nameKey) {
     // The formation's image is its name's sprite on this platform: the name is what shows.
     m_clientID = id;
-    if (eng::UIText* name = m_displayName.Get()) name->SetText(ZVCore::Zorvel::GetLocalisedText(nameKey));
+    if (eng::UIText* name = m_displayName.Get()) name->SetText(GameText(nameKey));
 }
 
 void PopUpFormationUnlocked::OnClaimPressed() {
@@ -52,7 +53,7 @@ void PopUpRewardUnit::OnDestroy() {
 void PopUpRewardUnit::Config(std::string_view unitId) {
     if (eng::UIText* title = m_titleText.Get(); title && !m_titles.empty()) {
         const int pick = eng::Random::Range(0, static_cast<int>(m_titles.size()));
-        title->SetText(ZVCore::Zorvel::GetLocalisedText(m_titles[static_cast<std::size_t>(pick)]));
+        title->SetText(GameText(m_titles[static_cast<std::size_t>(pick)]));
     }
     const auto entry = std::find_if(m_unitSpriteIds.begin(), m_unitSpriteIds.end(),
                                     [unitId](const UnitSpriteIds& unit) { return unit.clientID == unitId; });
@@ -60,8 +61,7 @@ void PopUpRewardUnit::Config(std::string_view unitId) {
         if (eng::UIImage* image = m_displayImage.Get()) image->SetSprite(entry->sprite);
     }
     if (eng::UIText* unlock = m_unlockText.Get())
-        unlock->SetText(
-            ZVCore::Zorvel::GetLocalisedText(entry != m_unitSpriteIds.end() ? entry->LocalKeyID : ""));
+        unlock->SetText(GameText(entry != m_unitSpriteIds.end() ? entry->LocalKeyID : ""));
     m_clientID = unitId;
     ZVCore::Zorvel::IncreaseRewardAdOfferedCount();
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/UIGroup.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Effects/GameSounds.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
@@ -20,15 +21,17 @@
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/ProjectAnalyticsHandler.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
+#include "kit/ZVCore/Umbrella/CrossPromotionAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
-#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameplay/Cosmetics/PopUpPrizeBox.hpp"
 #include "kit/ZVGameplay/Cosmetics/PrizeManager.hpp"
 
 #include <algorithm>
@@ -47,7 +50,7 @@ constexpr int FIRST_FRAME_HAPTIC_PULSES = 15;
 constexpr double FIRST_FRAME_HAPTIC_GAP = 0.1;
 
 std::string LevelTitle() {
-    return Zorvel::GetLocalisedText(LEVEL_TITLE_KEY, {GameProgressManager::CurrentLevel() + 1});
+    return GameText(LEVEL_TITLE_KEY, {GameProgressManager::CurrentLevel() + 1});
 }
 
 void SetText(const eng::Handle<eng::UIText>& text, std::string value) {
@@ -119,7 +122,8 @@ void StartScreen::SetInput(bool on) {
     eng::UIGroup* group = m_canvasGroup.Get();
     if (!group) return;
     group->SetBlocksRaycasts(on);
-    group->SetInteractable(on);
+    // A started screen's buttons stay off while it plays out.
+    group->SetInteractable(on && !m_started);
     group->SetAlpha(on ? 1.0f : 0.0f);
 }
 
@@ -131,6 +135,8 @@ bool StartScreen::TakesInput() const noexcept {
 void StartScreen::OnFirstFrame() {
     Zorvel::EnableBannerAds(true);
     SetText(m_levelText, LevelTitle());
+    if (ZVCore::Umbrella::CrossPromotionAccess* promotion = ZVCore::Umbrella::CrossPromotion())
+        promotion->TryShowCrossPromotionAmbient(m_ambientContainer.Get());
     switch (PreviousGameStats::GetStatusOfLastGame()) {
     case LevelCompleteStatus::PIP_WIN:
         UnlockFlow();
@@ -156,6 +162,9 @@ void StartScreen::StartGame() {
     if (m_started || !TakesInput() || !Zorvel::CheckCanPlay(nullptr)) return;
     ZVGameCore::GameCoreEvents::SendGameStartedEvent();
     m_started = true;
+    // Nothing else on the screen (an upgrade, the formation) is bought or changed while it plays out;
+    // the screen is replaced when "StartOut" ends, so the block goes with it.
+    if (eng::UIGroup* group = m_canvasGroup.Get()) group->SetInteractable(false);
     UI::PlayThen(m_animator.Get(), ANIM_OUT, [] {
         Zorvel::RecordNewPlay();
         if (GameManager* game = GameManager::Instance()) game->ShowGameScreen(false);
@@ -209,7 +218,7 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
     const char* intro = ANIM_STAGE_INTRO;
     switch (status) {
     case LevelCompleteStatus::LEVEL_COMPLETE:
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelWin);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelWin, "LevelWin");
         Zorvel::TriggerHaptics(ZVCore::HapticType::MEDIUM);
         intro = ANIM_LEVEL_WIN_INTRO;
         if (gameplay) {
@@ -218,21 +227,21 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
         }
         Zorvel::SetInt(TOTAL_STAGE_PROGRESS_KEY, progress + 1);
         Zorvel::TryToShowSpecialOfferAtLocation("level_complete");
-        SetText(m_titleText, Zorvel::GetLocalisedText("LevelCompleteScreen.LevelWon"));
+        SetText(m_titleText, GameText("LevelCompleteScreen.LevelWon"));
         break;
     case LevelCompleteStatus::PIP_WIN:
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelWin);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelWin, "LevelWin");
         Zorvel::TriggerHaptics(ZVCore::HapticType::MEDIUM);
         if (gameplay) claimDelayMs = gameplay->timeBeforeClaimAppearsWinBattle;
         Zorvel::SetInt(TOTAL_STAGE_PROGRESS_KEY, progress + 1);
-        SetText(m_titleText, Zorvel::GetLocalisedText("LevelCompleteScreen.BattleWon"));
+        SetText(m_titleText, GameText("LevelCompleteScreen.BattleWon"));
         break;
     case LevelCompleteStatus::PIP_FAIL: {
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelFail);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelFail, "LevelFail");
         if (!m_niceTryKeys.empty()) {
             static std::mt19937 random{std::random_device{}()};
             std::uniform_int_distribution<std::size_t> pick(0, m_niceTryKeys.size() - 1);
-            SetText(m_niceTryText, Zorvel::GetLocalisedText(m_niceTryKeys[pick(random)]));
+            SetText(m_niceTryText, GameText(m_niceTryKeys[pick(random)]));
         }
         const ProjectUpgradeManager* upgrades = ProjectUpgradeManager::Instance();
         const float percentage = upgrades ? static_cast<float>(upgrades->GetPercentageForLoss()) : 0.0f;
@@ -240,7 +249,7 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
         intro = ANIM_LEVEL_LOST_INTRO;
         if (gameplay) claimDelayMs = gameplay->timeBeforeClaimAppearsLose;
         Zorvel::TryToShowSpecialOfferAtLocation("game_over");
-        SetText(m_titleText, Zorvel::GetLocalisedText("FightOverScreen.Failed"));
+        SetText(m_titleText, GameText("FightOverScreen.Failed"));
         break;
     }
     }
@@ -254,9 +263,14 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
     if (eng::Object* holder = m_keyRewardHolder.Get())
         holder->SetActive(ZVGameplay::PrizeManager::IsEnabled());
     const int keys = ZVGameplay::PrizeManager::GetKeyCount();
-    for (std::size_t i = 0; i < m_keyCells.size(); ++i)
-        if (ZVCore::UIAnimator* cell = m_keyCells[i].m_anim.Get())
-            cell->PlayAnimation(static_cast<int>(i) < keys ? KEY_CELL_UNLOCKED : KEY_CELL_LOCKED);
+    for (std::size_t i = 0; i < m_keyCells.size(); ++i) {
+        ZVGameplay::PrizeBoxKeyCell* cell = m_keyCells[i].Get();
+        if (!cell) continue;
+        if (static_cast<int>(i) < keys)
+            cell->PlayUnlockedAnim();
+        else
+            cell->PlayLockedAnim();
+    }
 
     if (ZVGameplay::VideoEarningsButtons* buttons = m_earningsButtons.Get()) {
         const auto settings = Zorvel::GetGameSettings();
@@ -321,7 +335,8 @@ void LevelCompleteScreen::PressOnButtons(ButtonType button) {
 void LevelCompleteScreen::OnCollectPressed() {
     if (m_continued) return;
     if (GivesKey()) {
-        if (m_collectKeyPressed) return;
+        // A collect while the award of a double or triple still plays is dropped, not queued.
+        if (m_collectKeyPressed || (m_keyAnimPlayedVideoReward && !m_keyAwardFinished)) return;
         m_collectKeyPressed = true;
         const eng::Handle<LevelCompleteScreen> self(*this);
         PlayKeyAnim([self] {
@@ -350,28 +365,37 @@ void LevelCompleteScreen::OnVideoPressed(ButtonType button) {
 }
 
 void LevelCompleteScreen::PlayKeyAnim(std::function<void()> then) {
-    if (!GivesKey()) {
+    // The award plays once per screen: after it, a press goes straight on.
+    if (!GivesKey() || m_keyAwardFinished) {
         then();
         return;
     }
+    if (m_keyAnimPlayedVideoReward) return;
     if (eng::Object* award = m_keyRewardObject.Get()) award->SetActive(true);
     m_keyAnimPlayedVideoReward = true;
     const eng::Handle<LevelCompleteScreen> self(*this);
     UI::PlayThen(m_keyRewardAnim.Get(), ANIM_AWARD_KEY, [self, then = std::move(then)]() mutable {
         LevelCompleteScreen* screen = self.Get();
         if (!screen) return;
-        ZVCore::UIAnimator* cell = nullptr;
+        ZVGameplay::PrizeBoxKeyCell* cell = nullptr;
         if (!screen->m_keyCells.empty()) {
             const auto last = static_cast<int>(screen->m_keyCells.size()) - 1;
             cell = screen
                        ->m_keyCells[static_cast<std::size_t>(
                            std::clamp(ZVGameplay::PrizeManager::GetKeyCount(), 0, last))]
-                       .m_anim.Get();
+                       .Get();
         }
-        UI::PlayThen(cell, KEY_CELL_REWARDED, [then = std::move(then)] {
+        auto award = [self, then = std::move(then)] {
+            LevelCompleteScreen* target = self.Get();
+            if (!target || target->m_keyAwardFinished) return;
+            target->m_keyAwardFinished = true;
             ZVGameplay::PrizeManager::TryGiveKey(GameProgressManager::CurrentLevel());
             then();
-        });
+        };
+        if (cell)
+            cell->PlayRewardedAnim(std::move(award));
+        else
+            award();
     });
 }
 
@@ -386,7 +410,7 @@ void LevelCompleteScreen::OnButtonSelection(ButtonType button) {
     if (!m_paid) {
         m_paid = true;
         if (button == ButtonType::COLLECT)
-            ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::WinningsCollect);
+            GameSounds::PlayEntry(&ZVAudio::AudioSoundList::WinningsCollect, "WinningsCollect");
         PayCoins(m_moneyEarnt);
         Zorvel::Save();
     }
@@ -404,7 +428,7 @@ void LevelCompleteScreen::OnButtonSelection(ButtonType button) {
 
 void LevelCompleteScreen::OnVideoSuccess(ButtonType /*button*/, int multiplier) {
     if (multiplier > 1 && !m_continued) {
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::WinningsCollectDouble);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::WinningsCollectDouble, "WinningsCollectDouble");
         PayCoins(m_moneyEarnt * (multiplier - 1));
         Zorvel::Save();
         ContinueFlow();
@@ -412,6 +436,9 @@ void LevelCompleteScreen::OnVideoSuccess(ButtonType /*button*/, int multiplier) 
 }
 
 void LevelCompleteScreen::LoadLevelBehindFade() {
+    // Once per screen, whether the outro's event or its end asks first.
+    if (m_levelLoaded) return;
+    m_levelLoaded = true;
     if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
 }
 
@@ -421,11 +448,16 @@ void LevelCompleteScreen::ContinueFlow() {
     const auto restarted = [] { ZVGameCore::GameCoreEvents::SendGameRestartedEvent(); };
     switch (m_levelCompleteStatus) {
     case LevelCompleteStatus::LEVEL_COMPLETE: {
-        // The outro's fade hides the next level being built.
+        // The outro's fade hides the next level being built (its event builds it); without the event
+        // the level is built when the outro ends.
         const eng::Handle<LevelCompleteScreen> self(*this);
         UI::PlayThen(m_animator.Get(), ANIM_LEVEL_WIN_OUTRO, [self, restarted] {
+            LevelCompleteScreen* screen = self.Get();
+            const bool loaded = !screen || screen->m_levelLoaded;
+            if (screen) screen->m_levelLoaded = true;
             if (GameManager* game = GameManager::Instance()) game->ShowGameScreen(true);
-            if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
+            if (!loaded)
+                if (LevelManager* level = LevelManager::Instance()) level->GenerateNextLevel(-1, nullptr);
             restarted();
         });
         return;

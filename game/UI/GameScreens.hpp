@@ -2,7 +2,9 @@
 // between battles), the game screen (level title, touch feedback) and the level-complete screen, the
 // fight-over screen of every stage (pays the stage's coins, offers double or triple through a rewarded
 // video, the prize-box key award, then the next step of the flow). Animations are played by name on the
-// screen's animator; a screen whose template has no such animation goes on at once.
+// screen's animator and play over time; a screen whose template has no such animation goes on at once.
+// The level-complete screen takes collect, double and triple once its intro has ended (a key-giving
+// screen takes the first press at once, for the key award, which plays at most once).
 #pragma once
 
 #include "engine/core/Handle.hpp"
@@ -25,6 +27,9 @@ class UIText;
 } // namespace eng
 namespace ZVCore {
 class UIAnimator;
+}
+namespace ZVGameplay {
+class PrizeBoxKeyCell;
 }
 
 namespace UI {
@@ -97,14 +102,6 @@ public:
     static constexpr const char* ANIM_LEVEL_LOST_INTRO = "LevelLost-Intro";
     static constexpr const char* ANIM_LEVEL_WIN_OUTRO = "LevelWin-Outro";
     static constexpr const char* ANIM_AWARD_KEY = "KeyReward-AwardKey";
-    static constexpr const char* KEY_CELL_UNLOCKED = "Unlocked";
-    static constexpr const char* KEY_CELL_LOCKED = "Locked";
-    static constexpr const char* KEY_CELL_REWARDED = "Rewarded";
-
-    struct KeyCell {
-        eng::Handle<eng::Object> m_object;
-        eng::Handle<ZVCore::UIAnimator> m_anim;
-    };
 
     // Template-set.
     eng::Handle<eng::UIText> m_titleText;
@@ -112,7 +109,7 @@ public:
     eng::Handle<ZVGameplay::VideoEarningsButtons> m_earningsButtons;
     eng::Handle<eng::UIText> m_niceTryText;
     std::vector<std::string> m_niceTryKeys;
-    std::vector<KeyCell> m_keyCells;
+    std::vector<eng::Handle<ZVGameplay::PrizeBoxKeyCell>> m_keyCells;
     eng::Handle<ZVCore::UIAnimator> m_animator;
     eng::Handle<ZVCore::UIAnimator> m_keyRewardAnim;
     eng::Handle<eng::Object> m_keyRewardHolder;
@@ -131,6 +128,9 @@ public:
     [[nodiscard]] LevelCompleteStatus Status() const noexcept { return m_levelCompleteStatus; }
     [[nodiscard]] std::int64_t MoneyEarnt() const noexcept { return m_moneyEarnt; }
     [[nodiscard]] bool IntroFinished() const noexcept { return m_introAnimFinished; }
+    // The key award has started (it plays at most once per screen) / has ended.
+    [[nodiscard]] bool KeyAwardStarted() const noexcept { return m_keyAnimPlayedVideoReward; }
+    [[nodiscard]] bool KeyAwardFinished() const noexcept { return m_keyAwardFinished; }
 
 protected:
     void OnFirstFrame() override;
@@ -148,6 +148,8 @@ private:
     bool m_keyAnimPlayedVideoReward = false;
     bool m_collectKeyPressed = false;
     bool m_introAnimFinished = false;
+    bool m_keyAwardFinished = false;
+    bool m_levelLoaded = false;
     bool m_paid = false;
     bool m_continued = false;
 };

@@ -2,13 +2,14 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Effects/GameSounds.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
-#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
@@ -138,12 +139,11 @@ void FormationButton::Config() {
     const FormationManager::FormationInformation* info =
         formations->FindInformation(formations->GetCurrentFormationClientID());
     if (eng::UIText* name = m_formationNameText.Get())
-        name->SetText(
-            Zorvel::GetLocalisedText(info && !info->localKey.empty() ? info->localKey : NAME_FALLBACK_KEY));
+        name->SetText(GameText(info && !info->localKey.empty() ? info->localKey : NAME_FALLBACK_KEY));
 }
 
 void FormationButton::OnPressed() {
-    ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::ButtonPositive);
+    GameSounds::PlayEntry(&ZVAudio::AudioSoundList::ButtonPositive, "ButtonPositive");
     if (FormationManager* formations = FormationManager::Instance()) formations->FormationChanged();
 }
 

@@ -470,7 +470,7 @@ void XPromoManager::ShowFullScreenAd(XPromoAdType adType, const std::string& adU
         };
     };
     driver->DisplayCrossPromo(
-        info, nullptr, guard(&XPromoManager::AdDisplayFailed), guard(&XPromoManager::AdDisplaySkipped),
+        info, attribution, guard(&XPromoManager::AdDisplayFailed), guard(&XPromoManager::AdDisplaySkipped),
         guard(&XPromoManager::AdDisplayFinished), guard(&XPromoManager::AdDisplayClicked));
 }
 

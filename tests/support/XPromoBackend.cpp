@@ -68,6 +68,7 @@ struct XPromoBackend::State {
     std::vector<XPromoBackendLocationAd> locationAds;
     std::string readAnswer = std::string(R"({"player": {"xpromo": )") + ZERO_COUNTERS + R"(, "mediator": )" +
                              ZERO_COUNTERS + R"(, "ltv": "0"}})";
+    std::map<std::string, TestBackendReply> counterReplies;
     std::vector<std::pair<std::string, std::string>> counterBodies;
     std::vector<std::string> predictBodies;
     std::vector<std::string> faults;
@@ -232,6 +233,7 @@ struct XPromoBackend::State {
             Fault(path, wrong);
             return TestBackendReply::Raw("bad request", 400);
         }
+        if (const auto set = counterReplies.find(path); set != counterReplies.end()) return set->second;
         if (path == "read") return TestBackendReply::Raw(readAnswer);
         if (path == "write") return TestBackendReply::Raw("ok");
         const std::string id = body["creative_ids"].begin().key();
@@ -348,9 +350,9 @@ std::string XPromoBackend::ContentHost() const {
     return m_backend.BaseUrl() + "cdn/";
 }
 
-void XPromoBackend::SetReadAnswer(std::string json) {
+void XPromoBackend::SetCounterReply(const std::string& path, TestBackendReply reply) {
     const std::lock_guard lock(m_state->mutex);
-    m_state->readAnswer = std::move(json);
+    m_state->counterReplies.insert_or_assign(path, std::move(reply));
 }
 
 std::vector<std::string> XPromoBackend::CounterBodies(const std::string& path) const {

@@ -84,8 +84,9 @@ public:
     [[nodiscard]] std::string ContentHost() const;
 
     // ---- the counter service ----
-    // The read answer (JSON text); by default the player with all counts 0.
-    void SetReadAnswer(std::string json);
+    // How the service answers a path from now on (after checking the request); by default "read" answers the
+    // player with all counts 0, "write" "ok" and "creative-read" the creative with all counts 0.
+    void SetCounterReply(const std::string& path, TestBackendReply reply);
     // The JSON bodies received on "read", "write" or "creative-read", oldest first.
     [[nodiscard]] std::vector<std::string> CounterBodies(const std::string& path) const;
 

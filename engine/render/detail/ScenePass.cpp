@@ -282,6 +282,15 @@ void ScenePass::Draw(GLuint frameBuffer, int width, int height, FrameStats& stat
     for (const Blended& blended : m_blended)
         m_staging.push_back(blended.instance);
     stats.meshes += static_cast<int>(m_staging.size());
+    const auto triangles = [this](PrimitiveMesh kind, std::size_t count) {
+        return static_cast<long long>(m_ranges[static_cast<std::size_t>(kind)].indexCount / 3) *
+               static_cast<long long>(count);
+    };
+    for (std::size_t k = 0; k < m_opaque.size(); ++k)
+        stats.triangles += triangles(static_cast<PrimitiveMesh>(k), m_opaque[k].size());
+    stats.triangles += triangles(PrimitiveMesh::Plane, m_blobs.size());
+    for (const Blended& blended : m_blended)
+        stats.triangles += triangles(blended.kind, 1);
 
     const bool anyLines = !m_thinLines.empty() || !m_ribbons.empty();
     if (m_staging.empty() && !anyLines) return;

@@ -56,9 +56,6 @@ void XPromoMediaState::OnStart(IDelegate* delegate) {
 }
 
 bool XPromoMediaState::CreateUI(const std::string& path) {
-    Umbrella::CoreAccess* core = Umbrella::Core();
-    eng::Canvas* coreCanvas = core ? core->GetCanvas() : nullptr;
-    m_zorvelCanvas = coreCanvas ? &coreCanvas->Owner() : nullptr;
     eng::Object& root = CreateStageCanvas(RootName());
     m_videoStateGB = root;
     ZVCore::TouchCounterRecorder& recorder = root.AddComponent<ZVCore::TouchCounterRecorder>();
@@ -77,8 +74,8 @@ bool XPromoMediaState::CreateUI(const std::string& path) {
                     if (const auto state = self.lock()) state->OnUrlOpened(state->ClickUrl(), false);
                 });
         }
-    const auto addCounter = [&](const char* path, std::int32_t seconds) -> BaseTimerCount* {
-        eng::Object* object = seconds > 0 ? AddTemplate(root, path) : nullptr;
+    const auto addCounter = [&](const char* templatePath, std::int32_t seconds) -> BaseTimerCount* {
+        eng::Object* object = seconds > 0 ? AddTemplate(root, templatePath) : nullptr;
         BaseTimerCount* counter = object ? object->GetComponent<BaseTimerCount>() : nullptr;
         if (!counter) return nullptr;
         counter->SetTotalTime(static_cast<float>(seconds));

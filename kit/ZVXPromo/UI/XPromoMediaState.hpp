@@ -67,7 +67,6 @@ private:
     void EnableCounters(bool enable);
     void DestroyUI();
 
-    eng::Handle<eng::Object> m_zorvelCanvas;
     eng::Handle<eng::Object> m_videoStateGB;
     eng::Handle<ZVCore::TouchCounterRecorder> m_touchCounterRecorder;
     eng::Handle<eng::Object> m_ctaButton;

@@ -186,7 +186,7 @@ void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
         OpenChecked(url);
         return;
     }
-    // The attribution click answers with the store link to show; a failure opens nothing.
+    // The attribution click answers with the store link to show; on failure the click URL opens.
     attribution->AttributeCrossPromoClick(
         *m_crossPromoInfo, [self = weak_from_this(), url](bool success, std::optional<std::string> link) {
             if (const std::shared_ptr<XPromoState> state = self.lock())
@@ -196,7 +196,12 @@ void XPromoState::OnUrlOpened(const std::string& url, bool isInfo) {
 
 void XPromoState::OnAttributionUrlReceived(const std::string& link, bool success) {
     m_onURLOpened = true;
-    if (!success || IsBlank(link)) return;
+    // The click was reported all the same: without the attributed link the player still gets the store.
+    if (!success) {
+        OpenChecked(link);
+        return;
+    }
+    if (IsBlank(link)) return;
     if (!IsOpenableUrl(link)) {
         eng::Log(eng::LogLevel::Warning, "xpromo",
                  "A creative's store link with a refused scheme was not opened.");

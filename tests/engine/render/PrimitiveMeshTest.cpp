@@ -15,6 +15,7 @@ struct MeshCase {
     const char* name;
     glm::vec3 halfExtent;
     float volume; // 0 for the open plane
+    float volumeTolerance = 0.04f;
 };
 
 constexpr float PI = std::numbers::pi_v<float>;
@@ -54,17 +55,32 @@ TEST_P(PrimitiveMeshTest, OutwardFacingWithDocumentedSizeAndVolume) {
         volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0f;
     }
     if (c.volume > 0.0f) {
-        EXPECT_NEAR(volume, c.volume, c.volume * 0.04f);
+        EXPECT_NEAR(volume, c.volume, c.volume * c.volumeTolerance);
     }
+}
+
+// The low-detail kinds stand in for the full ones in crowded scenes, so they must be much cheaper.
+TEST(PrimitiveMeshDetail, LowKindsCostAFractionOfTheFullOnes) {
+    for (const PrimitiveMesh kind : {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere}) {
+        const PrimitiveMesh low = LowDetailOf(kind);
+        ASSERT_NE(low, kind);
+        EXPECT_LE(BuildPrimitiveMesh(low).indices.size() * 4, BuildPrimitiveMesh(kind).indices.size());
+        EXPECT_EQ(LowDetailOf(low), low);
+    }
+    for (const PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Cylinder})
+        EXPECT_EQ(LowDetailOf(kind), kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, PrimitiveMeshTest,
-    testing::Values(MeshCase{PrimitiveMesh::Box, "Box", {0.5f, 0.5f, 0.5f}, 1.0f},
-                    MeshCase{PrimitiveMesh::Sphere, "Sphere", {0.5f, 0.5f, 0.5f}, PI / 6.0f},
-                    MeshCase{PrimitiveMesh::Capsule, "Capsule", {0.5f, 1.0f, 0.5f}, PI * 0.25f + PI / 6.0f},
-                    MeshCase{PrimitiveMesh::Cylinder, "Cylinder", {0.5f, 1.0f, 0.5f}, PI * 0.5f},
-                    MeshCase{PrimitiveMesh::Plane, "Plane", {0.5f, 0.0f, 0.5f}, 0.0f}),
+    testing::Values(
+        MeshCase{PrimitiveMesh::Box, "Box", {0.5f, 0.5f, 0.5f}, 1.0f},
+        MeshCase{PrimitiveMesh::Sphere, "Sphere", {0.5f, 0.5f, 0.5f}, PI / 6.0f},
+        MeshCase{PrimitiveMesh::Capsule, "Capsule", {0.5f, 1.0f, 0.5f}, PI * 0.25f + PI / 6.0f},
+        MeshCase{PrimitiveMesh::Cylinder, "Cylinder", {0.5f, 1.0f, 0.5f}, PI * 0.5f},
+        MeshCase{PrimitiveMesh::Plane, "Plane", {0.5f, 0.0f, 0.5f}, 0.0f},
+        MeshCase{PrimitiveMesh::SphereLow, "SphereLow", {0.5f, 0.5f, 0.5f}, PI / 6.0f, 0.25f},
+        MeshCase{PrimitiveMesh::CapsuleLow, "CapsuleLow", {0.5f, 1.0f, 0.5f}, PI * 0.25f + PI / 6.0f, 0.2f}),
     [](const testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -93,7 +93,8 @@ protected:
         start->StartGame();
         run.WaitForNetwork(false);
         const bool shown =
-            run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0);
+            run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0) &&
+            run.WaitForFightOverIntro();
         run.WaitForNetwork(true);
         return shown ? GameRun::Current<LevelCompleteScreen>() : nullptr;
     }
@@ -165,9 +166,8 @@ TEST_F(GameFlowTest, LevelOneIsPlayedToItsEndAndLevelTwoIsBuiltWithNothingLeftBe
     EXPECT_EQ(levelEnd.Leftovers(), "bodies 0, joints 0, triggers 0, riders 0") << "after level 1";
     // The next battle replaces the start screen; no covered game screen is left below it.
     GameRun::Current<StartScreen>()->StartGame();
-    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 2.0));
     EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
-    EXPECT_TRUE(GameRun::Current<GameScreen>());
     ZVGameCore::GameCoreEvents::LevelCompleted.Unsubscribe(token);
 }
 

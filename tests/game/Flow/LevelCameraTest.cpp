@@ -123,6 +123,7 @@ TEST_F(LevelCameraTest, EveryTimelineEventFiresOnceInOrderAndTheTimeScaleEndsAtO
             EXPECT_TRUE(live->LookAt()->IsChildOf(castle->CastleKing()->Owner()));
             break;
         }
+        ASSERT_TRUE(run.WaitForFightOverIntro());
         over->OnCollectPressed();
         ASSERT_TRUE(RunUntil(run, [] { return GameRun::Current<StartScreen>() != nullptr; }));
     }

@@ -24,7 +24,8 @@ TEST(KitPopupTemplates, TheAppUpdatePopupIsRegisteredWithItsMessageAndButton) {
     EXPECT_NE(popup->GetComponent<ZVServer::Player::PopupForceUpgrade>(), nullptr);
     const eng::UIText* message = popup->GetComponentInChildren<eng::UIText>();
     ASSERT_NE(message, nullptr);
-    EXPECT_NE(message->Text().find("update"), std::string::npos);
+    // No language is loaded here: the message shows its key.
+    EXPECT_EQ(message->Text(), "ForceUpgrade.Body");
     eng::UIButton* button = popup->GetComponentInChildren<eng::UIButton>();
     ASSERT_NE(button, nullptr);
     // Without settings there is no store link to open.

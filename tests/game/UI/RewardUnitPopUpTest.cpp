@@ -9,6 +9,7 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/Game/ExtraUnitSettings.hpp"
@@ -192,17 +193,17 @@ TEST_F(RewardUnitPopUpTest, ConfigShowsTheUnitsTextAndAnUnknownUnitTheEmptyKeysT
     PopUpRewardUnit* popup = Open("archer");
     ASSERT_TRUE(popup);
     const std::string title = popup->m_titleText.Get()->Text();
-    EXPECT_TRUE(title == ZVCore::Zorvel::GetLocalisedText("RewardUnit.Title1") ||
-                title == ZVCore::Zorvel::GetLocalisedText("RewardUnit.Title2"))
-        << title;
-    EXPECT_EQ(popup->m_unlockText.Get()->Text(), ZVCore::Zorvel::GetLocalisedText("RewardUnit.ArcherDesc"));
+    EXPECT_TRUE(title == GameText("RewardUnit.Title1") || title == GameText("RewardUnit.Title2")) << title;
+    EXPECT_EQ(popup->m_unlockText.Get()->Text(), GameText("RewardUnit.ArcherDesc"));
     EXPECT_NE(popup->m_unlockText.Get()->Text(), "RewardUnit.ArcherDesc");
     EXPECT_TRUE(popup->m_displayImage.Get()->GetSprite().has_value());
     EXPECT_EQ(popup->ClientID(), "archer");
 
     PopUpRewardUnit* unknown = Open("dragon");
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), ZVCore::Zorvel::GetLocalisedText(""));
+    // The empty key's text: nothing, rather than a placeholder.
+    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), GameText(""));
+    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), "");
     EXPECT_FALSE(unknown->m_displayImage.Get()->GetSprite().has_value());
 }
 

@@ -1,8 +1,9 @@
 // The kit's cross-promotion on the TLS test backend: a player signed in, the web-resource cache aimed at
 // the backend's files, the counter service at the backend, cross-promotion enabled in the settings
-// document. The test makes the managers it needs on top.
+// document, the creative player's templates. The test makes the managers it needs on top.
 #pragma once
 
+#include "content/templates/KitTemplates.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "kit/ZVCore/Web/WebContentClient.hpp"
 #include "kit/ZVCore/Web/WebResourcesManager.hpp"
@@ -57,6 +58,7 @@ protected:
         m_web.SetContentHostURL(m_xpromo->ContentHost());
         LowLatencyCounters::XPromoLowLatencyRequests::SetBaseUrls(m_backend->BaseUrl(), m_backend->BaseUrl());
         ZVServer::Requests::RegisterXPromoObjects();
+        content::RegisterXPromoTemplates();
         m_settings.Initialise(&m_source);
         ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&m_settings);
     }

@@ -1,11 +1,15 @@
 // Cross-promotion from end to end over the TLS test backend: campaigns, predictions and the counter service
 // answered by the backend, creatives downloaded from it and played through every stage.
+#include "engine/core/Object.hpp"
 #include "engine/device/OpenUrl.hpp"
 #include "engine/sdk/VideoPlayer.hpp"
 #include "engine/sdk/WebView.hpp"
+#include "engine/ui/Input.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "kit/ZVCore/Input/AdEvents.hpp"
 #include "kit/ZVServer/JSON/JSON.hpp"
 #include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
+#include "kit/ZVXPromo/UI/XPromoButtons.hpp"
 #include "kit/ZVXPromo/UI/XPromoHTMLState.hpp"
 #include "kit/ZVXPromo/UI/XPromoMediaState.hpp"
 #include "kit/ZVXPromo/XPromoEvents.hpp"
@@ -29,6 +33,7 @@ using eng::test::XPromoBackendStage;
 using ZVCore::Hashtable;
 
 constexpr const char* STORE_URL = "https://store.example/ragdoll-rally";
+constexpr double DT = ZVServer::test::KitServerRun::DT;
 
 class XPromoBackendTest : public XPromoBackendRun {
 protected:
@@ -60,6 +65,17 @@ protected:
         m_manager->UpdateAdSettings();
     }
     void Say(std::string text) { m_heard.push_back(std::move(text)); }
+
+    // A tap in the middle of where the object is drawn.
+    void Tap(glm::vec2 point) {
+        eng::Input::Get().InjectPointerDown(0, point);
+        eng::Input::Get().InjectPointerUp(0, point);
+        m_run->engine.RunFrame(DT);
+    }
+    static glm::vec2 CentreOf(eng::Object& object) {
+        const eng::PixelRect rect = eng::UIRect::Of(object).ScreenRect();
+        return {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+    }
 
     // The counter-service body of a path, decoded (the last one received).
     Hashtable LastBody(const std::string& path) const {
@@ -116,43 +132,61 @@ TEST_F(XPromoBackendTest, FetchedCampaignsPlayEveryStageAndAreCountedAndWrittenO
     m_manager->ShowInterstitialAd("unit-1", "before_results", nullptr, false, [&] { ++shown; });
     EXPECT_EQ(shown, 1);
 
-    // The page: loaded from the cache, its call to action opens the store, then it is skipped.
+    // The page: loaded from the cache; its own call to action opens the store, its skip button (once its
+    // count-down is over) moves on.
     auto* page = Stage<UI::XPromoHTMLState>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SkipButtonTimer(), 2);
-    ASSERT_TRUE(RunUntil([&] { return page->PageLoaded(); }));
-    ASSERT_NE(page->View(), nullptr);
-    page->View()->SendPageMessage("webview", "cta_clicked");
-    m_run->engine.RunFrame(ZVServer::test::KitServerRun::DT);
-    page->OnSkipped();
+    const std::shared_ptr<eng::sdk::WebView> view = page->View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return view->PageLoaded(); }));
+    view->SendPageMessage("webview", "cta_clicked");
+    m_run->engine.RunFor(2.1, DT);
+    ASSERT_TRUE(view->PressControl("skip_ad"));
+    m_run->engine.RunFrames(2, DT);
+    EXPECT_FALSE(view->IsOpen());
 
-    // The picture: decoded from its cached file; skipped.
+    // The picture: decoded from its cached file; the kit's call to action opens the store again, the skip
+    // button shows after its second and moves on.
     auto* still = Stage<UI::XPromoImageState>();
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->Type(), UI::AssetType::PNG);
     EXPECT_TRUE(still->HasPicture());
-    still->OnSkipped();
+    ASSERT_NE(still->CallToAction(), nullptr);
+    Tap(CentreOf(*still->CallToAction()));
+    ASSERT_NE(still->SkipCounter(), nullptr);
+    eng::Object& skip = *still->SkipCounter()->m_button.Get();
+    m_run->engine.RunFor(1.1, DT);
+    ASSERT_TRUE(skip.ActiveInHierarchy());
+    Tap(CentreOf(skip));
 
-    // The video: plays its cached stand-in looping until closed.
+    // The video: plays its cached stand-in looping until its close button is pressed.
     auto* video = Stage<UI::XPromoVideoState>();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Type(), UI::AssetType::MP4);
-    EXPECT_EQ(video->CloseButtonTimer(), 1);
     const std::shared_ptr<eng::sdk::VideoPlayer> player = video->Player();
     ASSERT_NE(player, nullptr);
     int loops = 0;
     player->onLoopPoint = [&] { ++loops; };
     m_run->engine.RunFor(9.0, 0.5);
     EXPECT_EQ(loops, 2);
-    video->OnExit();
+    ASSERT_NE(video->CloseCounter(), nullptr);
+    eng::Object& close = *video->CloseCounter()->m_button.Get();
+    ASSERT_TRUE(close.ActiveInHierarchy());
+    const glm::vec2 closeAt = CentreOf(close);
+    Tap(closeAt);
     EXPECT_FALSE(player->IsPlaying());
+    // A second press reaches nothing.
+    Tap(closeAt);
 
-    EXPECT_EQ(m_heard, (std::vector<std::string>{"started", "clicked", "finished", "fullscreen finished 1"}));
+    EXPECT_EQ(m_heard, (std::vector<std::string>{"started", "clicked", "clicked", "finished",
+                                                 "fullscreen finished 1"}));
     EXPECT_EQ(m_cachedAtFinish, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{STORE_URL});
+    EXPECT_EQ(eng::OpenedUrls(), (std::vector<std::string>{STORE_URL, STORE_URL}));
     EXPECT_EQ(m_manager->GetImpressionsCount(), 1);
 
-    // The impression is logged once, clicked; the unknown creative's counters are asked for once.
+    // The impression is logged once, clicked (once, for both presses); the unknown creative's counters are
+    // asked for once.
     ASSERT_EQ(m_manager->CountersManager()->SessionImpressions().size(), 1u);
     ASSERT_TRUE(RunUntil([&] { return m_xpromo->CounterBodies("creative-read").size() == 1; }));
     const Hashtable creativeRead = LastBody("creative-read");
@@ -198,7 +232,7 @@ struct BrokenCase {
     std::function<void(eng::test::XPromoBackend&, eng::test::TestBackend&)> serve;
     // The candidate's state once the answers are in: true once ready, false once it is known it never will.
     bool ready;
-    // What the page does once shown.
+    // What the page (its own messages) and the player (its buttons) do once the page is loaded.
     std::function<void(eng::sdk::WebView&)> page;
     std::vector<std::string> heard;
     // The page file is still cached when the ad finished.
@@ -206,7 +240,7 @@ struct BrokenCase {
 };
 
 void PageCampaign(eng::test::XPromoBackend& backend, const char* clickUrl) {
-    backend.AddCreative({"cr1", "promo-one", "int", {{"page.html", "html5", {}}}});
+    backend.AddCreative({"cr1", "promo-one", "int", {{"page.html", "html5", {{"close", 1000}}}}});
     backend.AddCampaign({"k1", "cr1", "testing", 1, 0.5f, 0, clickUrl});
 }
 
@@ -227,7 +261,7 @@ const BrokenCase BROKEN_CASES[] = {
      [](eng::sdk::WebView& view) {
          view.SendPageMessage("webview", "cta_clicked");
          view.SendPageMessage("mraid", "open");
-         view.SendPageMessage("webview", "close_ad");
+         EXPECT_TRUE(view.PressControl("close_ad"));
      },
      {"started", "finished", "fullscreen finished 1"},
      true},
@@ -279,8 +313,11 @@ TEST_P(XPromoBrokenCreativeTest, ClosesOrIsRefusedWithOneAnswer) {
     if (c.ready) {
         auto* page = Stage<UI::XPromoHTMLState>();
         ASSERT_NE(page, nullptr);
-        ASSERT_NE(page->View(), nullptr);
-        c.page(*page->View());
+        const std::shared_ptr<eng::sdk::WebView> view = page->View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return view->PageLoaded(); }));
+        m_run->engine.RunFrames(2, DT);
+        c.page(*view);
         m_run->engine.RunFor(1.0, 0.1);
     }
     EXPECT_EQ(m_heard, c.heard);

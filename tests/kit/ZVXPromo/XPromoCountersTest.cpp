@@ -13,7 +13,8 @@
 #include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
 #include "tests/support/CleanStatics.hpp"
 #include "tests/support/ScratchDir.hpp"
-#include "tests/support/XPromoCounterService.hpp"
+#include "tests/support/TestBackend.hpp"
+#include "tests/support/XPromoBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,33 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ZVXPromo::LowLatencyCounters::test {
 namespace {
 
-using eng::test::TestHttpReply;
+using eng::test::TestBackendReply;
 using ZVCore::Hashtable;
 using ZVServer::Server::JSON;
 
 class XPromoCountersTest : public ZVXPromo::test::XPromoTest {
 protected:
     void SetUp() override {
-        m_service = eng::test::XPromoCounterService::Start();
-        ASSERT_NE(m_service, nullptr);
+        ASSERT_NE(m_backend, nullptr);
+        m_service = std::make_unique<eng::test::XPromoBackend>(*m_backend);
         StartCore();
-        ZVCore::WebContentClient::Current()->SetCaFile(m_service->CaFile());
-        XPromoLowLatencyRequests::SetBaseUrls(m_service->BaseUrl(), m_service->BaseUrl());
+        ZVCore::WebContentClient::Current()->SetCaFile(m_backend->CaFile());
+        XPromoLowLatencyRequests::SetBaseUrls(m_backend->BaseUrl(), m_backend->BaseUrl());
     }
     void TearDown() override {
+        // Every request had the form the service takes.
+        if (m_service) {
+            EXPECT_EQ(m_service->Faults(), std::vector<std::string>{});
+        }
         m_counters.reset();
         StopCore();
         m_service.reset();
+        m_backend.reset();
     }
 
     static Hashtable Decode(const std::string& text) {
@@ -58,7 +65,8 @@ protected:
         return info;
     }
 
-    std::unique_ptr<eng::test::XPromoCounterService> m_service;
+    std::unique_ptr<eng::test::TestBackend> m_backend = eng::test::TestBackend::Start();
+    std::unique_ptr<eng::test::XPromoBackend> m_service;
     std::unique_ptr<XPromoLowLatencyCountersManager> m_counters;
 };
 
@@ -83,12 +91,12 @@ TEST_F(XPromoCountersTest, ReadAnswersNeedTextLeaves) {
         EXPECT_EQ(parsed.has_value(), c.usable);
     }
 
-    m_service->SetReply("read", TestHttpReply::Text(cases[0].answer));
+    m_service->SetCounterReply("read", TestBackendReply::Raw(cases[0].answer));
     m_counters = std::make_unique<XPromoLowLatencyCountersManager>(nullptr);
     ASSERT_TRUE(RunUntil([&] { return m_counters->ServicePlayer().has_value(); }));
     EXPECT_EQ(m_counters->ServicePlayer()->xpromo.interstitial.impressions, 4);
     EXPECT_FLOAT_EQ(m_counters->ServicePlayer()->ltv, 1.5f);
-    const auto bodies = m_service->Bodies("read");
+    const auto bodies = m_service->CounterBodies("read");
     ASSERT_EQ(bodies.size(), 1u);
     const Hashtable read = Decode(bodies[0]);
     EXPECT_EQ(read.GetString("game_id"), "dravolk");
@@ -98,7 +106,7 @@ TEST_F(XPromoCountersTest, ReadAnswersNeedTextLeaves) {
 
 TEST_F(XPromoCountersTest, ImpressionsAreLoggedWithThePreviousCountsAndWrittenOnce) {
     m_counters = std::make_unique<XPromoLowLatencyCountersManager>(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return m_service->Bodies("read").size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_service->CounterBodies("read").size() == 1; }));
 
     XPromoEvents::SendOnInterstitialAdStartedEvent(Impression("cr1", "u1"));
     XPromoEvents::SendOnInterstitialAdClickedEvent(Impression("cr1", "u1"));
@@ -116,18 +124,18 @@ TEST_F(XPromoCountersTest, ImpressionsAreLoggedWithThePreviousCountsAndWrittenOn
     EXPECT_FLOAT_EQ(log[1].GetFloat("previous_mirevon_interstitial_ctr_creative"), 1.0f);
     EXPECT_EQ(m_counters->GetStoredCreatives().at("cr1").interstitial.impressions, 2);
     // The creative was unknown: its counters were asked for once.
-    EXPECT_TRUE(RunUntil([&] { return m_service->Bodies("creative-read").size() == 1; }));
+    EXPECT_TRUE(RunUntil([&] { return m_service->CounterBodies("creative-read").size() == 1; }));
 
     // A failed write keeps the log; a successful one removes what it carried.
-    m_service->SetReply("write", TestHttpReply::Text("down", 500));
+    m_service->SetCounterReply("write", TestBackendReply::Raw("down", 500));
     m_counters->DoOnApplicationFocus(false);
-    ASSERT_TRUE(RunUntil([&] { return m_service->Bodies("write").size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_service->CounterBodies("write").size() == 1; }));
     m_engine->RunFrame(1.0 / 60.0);
     EXPECT_EQ(m_counters->SessionImpressions().size(), 2u);
-    m_service->SetReply("write", TestHttpReply::Text("ok"));
+    m_service->SetCounterReply("write", TestBackendReply::Raw("ok"));
     m_counters->DoOnApplicationFocus(false);
     ASSERT_TRUE(RunUntil([&] { return m_counters->SessionImpressions().empty(); }));
-    const Hashtable write = Decode(m_service->Bodies("write").back());
+    const Hashtable write = Decode(m_service->CounterBodies("write").back());
     ASSERT_NE(write.GetHashtable("low_latency_data"), nullptr);
     EXPECT_NE(write.GetHashtable("low_latency_data")->GetHashtable("player"), nullptr);
     ASSERT_NE(write.GetArrayList("impressions"), nullptr);

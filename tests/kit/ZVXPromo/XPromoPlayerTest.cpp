@@ -14,10 +14,20 @@
 #include "engine/storage/Files.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Input.hpp"
+#include "engine/ui/UIButton.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "kit/ZVAnalytics/Analytics/AnalyticsManager.hpp"
+#include "kit/ZVAnalytics/Analytics/DebugProvider.hpp"
+#include "kit/ZVAttribution/AttributionManager.hpp"
+#include "kit/ZVAttribution/CrossPromoAttributionInfo.hpp"
+#include "kit/ZVCore/Device/TouchCounterRecorder.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVCore/UI/PauseTimeScale.hpp"
+#include "kit/ZVGameSettings/GameSettings/AnalyticsSettings.hpp"
+#include "kit/ZVGameSettings/GameSettings/CrossPromotionSettings.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVXPromo/XPromoAd.hpp"
 #include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
@@ -34,12 +44,21 @@ namespace ZVXPromo::test {
 namespace {
 
 using eng::test::TestHttpReply;
+using UI::InfoButtonController;
 using ZVServer::Requests::XPromoCreative;
 
 struct StageSpec {
     std::string file;
     std::string type;
     std::vector<std::pair<std::string, int>> timers;
+};
+
+class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
+public:
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
+        return document;
+    }
 };
 
 // What the player told its caller.
@@ -70,8 +89,9 @@ protected:
     }
 
     // A creative of these stages with one campaign, its files cached, shown at once.
-    UI::DisplayDriverManager& Show(const std::vector<StageSpec>& stages,
-                                   const std::string& clickUrl = "https://store.example/app") {
+    UI::DisplayDriverManager&
+    Show(const std::vector<StageSpec>& stages, const std::string& clickUrl = "https://store.example/app",
+         std::shared_ptr<ZVAttribution::CrossPromoAttributionInfo> attribution = nullptr) {
         auto creative = std::make_shared<XPromoCreative>();
         creative->objectID = "cr1";
         creative->name = "promo-one";
@@ -108,7 +128,7 @@ protected:
         info.ad = m_ad;
         info.adUnitId = "unit-1";
         m_driver->DisplayCrossPromo(
-            info, nullptr, [this] { ++m_outcomes.failed; }, [this] { ++m_outcomes.skipped; },
+            info, std::move(attribution), [this] { ++m_outcomes.failed; }, [this] { ++m_outcomes.skipped; },
             [this] { ++m_outcomes.finished; }, [this] { ++m_outcomes.clicked; });
         return *m_driver;
     }
@@ -234,6 +254,79 @@ TEST_F(XPromoPlayerTest, TheCallToActionOpensOnlyWebOrStoreLinksAndCountsEachPre
     }
 }
 
+TEST_F(XPromoPlayerTest, AnAttributedClickThatFailsStillOpensTheStoreOnceAndReturns) {
+    // No attribution provider: every attribution click fails.
+    ZVAttribution::AttributionManager attribution;
+    ZVCore::Umbrella::InitialiseAttributionUmbrella(&attribution);
+    auto info = std::make_shared<ZVAttribution::CrossPromoAttributionInfo>();
+    info->AppId = "g2";
+    info->Campaign = "k1";
+    Show({{"still.png", "png", {}}}, "https://store.example/app", info);
+    Tap(CentreOf(*Media()->CallToAction()));
+    EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{"https://store.example/app"});
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_TRUE(Current()->UrlOpened());
+    EXPECT_EQ(Current()->StoreView(), nullptr);
+    // Back in the app: the stage goes on, ready for the next click.
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    EXPECT_FALSE(Current()->UrlOpened());
+    EXPECT_TRUE(Current()->IsRunning());
+}
+
+TEST_F(XPromoPlayerTest, AdTouchesCarryEachStagesIndexAndEachClickThroughsPartition) {
+    // Analytics that keep what they are given.
+    SettingsSource source;
+    source.document = std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
+    source.document->firehoseSettings = std::make_shared<ZVGameSettings::GameSettings::FirehoseSettings>();
+    source.document->firehoseSettings->enabled = true;
+    source.document->firehoseSettings->countToSend = 1000;
+    ZVGameSettings::GameSettingsManager settings;
+    settings.Initialise(&source);
+    ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&settings);
+    ZVAnalytics::Analytics::AnalyticsManager analytics;
+    analytics.Initialize();
+    ZVCore::Umbrella::InitialiseAnalyticsUmbrella(&analytics);
+    ASSERT_NE(analytics.GetDebugProvider(), nullptr);
+
+    Show({{"still.png", "png", {{"duration", 2000}}}, {"other.png", "png", {{"close", 1000}}}});
+    Tap({0.0f, 1919.0f});
+    Tap(CentreOf(*Media()->CallToAction()));
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    Tap(CentreOf(*Media()->CallToAction()));
+    m_engine->RunFor(2.1, 0.05);
+    ASSERT_EQ(StageIndex(), 2);
+    Tap(CentreOf(*Media()->CallToAction()));
+    m_engine->RunFor(1.1, 0.05);
+    Tap(CentreOf(ButtonOf(*Media()->CloseCounter())));
+    ASSERT_EQ(m_outcomes.finished, 1);
+
+    struct Touches {
+        std::int32_t stage;
+        std::int32_t partition;
+        bool hasData;
+        bool operator==(const Touches&) const = default;
+    };
+    std::vector<Touches> touches;
+    std::string firstData;
+    for (const ZVCore::Hashtable& event : analytics.GetDebugProvider()->GetEventList()) {
+        if (event.GetString("event_info_type") != "ad_touches") continue;
+        EXPECT_EQ(event.GetString("app_ad_id"), "cr1");
+        EXPECT_EQ(event.GetString("app_ad_unique_id"), "unit-1");
+        if (firstData.empty()) firstData = event.GetString("app_ad_data");
+        touches.push_back({event.GetInt("app_ad_stage_index"), event.GetInt("app_ad_partition_index"),
+                           !event.GetString("app_ad_data").empty()});
+    }
+    // Two click-throughs and the duration's end in the first stage; one click-through and the close in
+    // the second, whose partitions start again at 0.
+    EXPECT_EQ(touches,
+              (std::vector<Touches>{{1, 0, true}, {1, 1, true}, {1, 2, true}, {2, 0, true}, {2, 1, true}}));
+    // The first part of the first stage: one press, in the top-left cell.
+    EXPECT_EQ(firstData.size(), 68u);
+    EXPECT_EQ(firstData.substr(0, 2), "AQ");
+}
+
 TEST_F(XPromoPlayerTest, TheAudioButtonMutesAndUnmutesTheVideo) {
     Show({{"loop.mp4", "mp4", {}}});
     auto* video = dynamic_cast<UI::XPromoVideoState*>(Current());
@@ -300,11 +393,14 @@ TEST_F(XPromoPlayerTest, ADestroyedPlayerLeavesNothingOnScreenAndNeverCallsBack)
 }
 
 TEST_F(XPromoPlayerTest, APageGetsItsScriptsAndButtonsAndComesBackAfterAClickThrough) {
-    Show({{"page.html", "html5", {{"close", 3000}, {"skip", 1500}, {"duration", 9000}}}});
+    Show({{"page.html", "html5", {{"close", 3000}, {"skip", 1500}, {"duration", 9000}}},
+          {"still.png", "png", {}}});
     auto* page = dynamic_cast<UI::XPromoHTMLState*>(Current());
     ASSERT_NE(page, nullptr);
     const std::shared_ptr<eng::sdk::WebView> view = page->View();
     ASSERT_TRUE(RunUntil([&] { return view->PageLoaded(); }));
+    // The page may use its creative's other cached files.
+    EXPECT_TRUE(view->RequestFromPage("file://" + *ZVCore::Umbrella::Core()->GetCachedResource("still.png")));
     m_engine->RunFrames(2, 0.02);
     ASSERT_EQ(view->Scripts().size(), 2u);
     std::vector<std::string> evaluated;
@@ -345,6 +441,48 @@ TEST_F(XPromoPlayerTest, APageGetsItsScriptsAndButtonsAndComesBackAfterAClickThr
     EXPECT_EQ(m_outcomes.finished, 1);
     EXPECT_FALSE(view->IsOpen());
     EXPECT_EQ(eng::Object::Find("Background"), nullptr);
+}
+
+TEST_F(XPromoPlayerTest, TheHeatMapCountsEachPartOfAStageAndThePrivacyLinkIsNoClick) {
+    SettingsSource source;
+    source.document = std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
+    source.document->xPromoSettings = std::make_shared<ZVGameSettings::GameSettings::XPromoSettings>();
+    source.document->xPromoSettings->privacyURL = "https://example.com/privacy";
+    ZVGameSettings::GameSettingsManager settings;
+    settings.Initialise(&source);
+    ZVCore::Umbrella::InitialiseGameSettingsUmbrella(&settings);
+
+    Show({{"still.png", "png", {{"close", 1000}}}});
+    ZVCore::TouchCounterRecorder* recorder = Media()->Recorder();
+    ASSERT_NE(recorder, nullptr);
+    // Top-left and bottom-right corners of a 1080 x 1920 screen.
+    Tap({0.0f, 1919.0f});
+    Tap({1079.0f, 1.0f});
+    EXPECT_EQ(recorder->GetGridCounterData().front(), 1);
+    EXPECT_EQ(recorder->GetGridCounterData().back(), 1);
+    EXPECT_EQ(recorder->GetBase64().size(), 68u);
+
+    // The call-to-action: a click, and the grid stops until the player is back.
+    Tap(CentreOf(*Media()->CallToAction()));
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(true);
+    ZVCore::CoreEvents::SendHighPriorityOnApplicationPauseEvent(false);
+    EXPECT_TRUE(recorder->IsRecording());
+    EXPECT_EQ(recorder->GetGridCounterData().front(), 0);
+
+    // The information button shows the privacy panel; its link opens but is no click-through.
+    InfoButtonController* info = Media()->InfoController();
+    ASSERT_NE(info, nullptr);
+    m_engine->RunFrame(0.02);
+    Tap(CentreOf(info->Owner()));
+    ASSERT_TRUE(info->PolicyShown());
+    Tap(CentreOf(info->GetPolicyClickButton()->Owner()));
+    EXPECT_EQ(eng::OpenedUrls(),
+              (std::vector<std::string>{"https://store.example/app", "https://example.com/privacy"}));
+    EXPECT_EQ(m_outcomes.clicked, 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(m_outcomes.finished, 0);
 }
 
 } // namespace
