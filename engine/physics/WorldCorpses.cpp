@@ -17,9 +17,10 @@ namespace {
 // A contact point closer than this counts as touching.
 constexpr float TOUCH_DISTANCE = 0.02f;
 // A limit sits out a step when the joint is further from it than this many steps of its current turn
-// rate (impulses within the step change that rate), and this margin in radians besides.
+// rate, and this margin in radians besides: a hit within the step can turn a light limb much faster
+// (with 0.05 rad, one in 400 left-out limits was crossed during its step; with 0.2 rad, one in 2000).
 constexpr float LIMIT_REACH_STEPS = 3.0f;
-constexpr float LIMIT_MARGIN = 0.05f;
+constexpr float LIMIT_MARGIN = 0.2f;
 
 } // namespace
 
