@@ -288,6 +288,7 @@ TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
         })) << c.name;
         RunFor(0.5);
         ASSERT_FALSE(heard.Any()) << c.name << ": eight seconds to wait now";
+        const double lastSent = Item(key)->sentAt;
 
         Heard other;
         switch (c.trigger) {
@@ -301,11 +302,29 @@ TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
         case Trigger::Resume:
             m_server->DoOnApplicationPause(false);
             break;
-        case Trigger::AnotherAnswer:
-            Queue(MakeRequest("GET", "other", {{"round", round}}), other);
+        case Trigger::AnotherAnswer: {
+            const std::string otherKey = Queue(MakeRequest("GET", "other", {{"round", round}}), other);
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    const Server::QueueItem* item = Item(otherKey);
+                    return other.Any() || (item && item->sentAt > 0.0);
+                },
+                1.0))
+                << c.name;
+            ASSERT_TRUE(SettleWithoutTime([&] { return other.Any(); })) << c.name;
             break;
         }
-        ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 2.5)) << c.name;
+        }
+        // The send goes within a moment of the clock; its answer is a loopback exchange, waited for
+        // without moving it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const Server::QueueItem* item = Item(key);
+                return heard.Any() || !item || item->sentAt != lastSent;
+            },
+            2.5))
+            << c.name;
+        ASSERT_TRUE(SettleWithoutTime([&] { return heard.Any(); })) << c.name;
         EXPECT_THAT(heard.events, ElementsAre("finished")) << c.name;
         m_server.reset();
     }
