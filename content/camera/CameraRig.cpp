@@ -46,7 +46,8 @@ constexpr Placement PLACEMENTS[CameraDirector::CAMERA_TYPE_COUNT] = {
     {"UpgradeZoomCamera", {0.0f, 3.0f, -14.0f}, 40.0f, 0},
     // Above and behind the friendly army, looking over the field.
     {"BattleCamera", BATTLE_CAMERA_OFFSET, 60.0f, 10},
-    {"BattleZoomCamera", {2.0f, 3.0f, 6.0f}, 20.0f, 0},
+    // Wide enough that a portrait screen still shows both fighters of the clash and their neighbours.
+    {"BattleZoomCamera", {2.0f, 3.0f, 6.0f}, ZOOM_FIELD_OF_VIEW, 0},
     {"ArmyPreviewCamera", {0.0f, 7.0f, -5.0f}, 45.0f, 0},
     {"ZoomUpgradeCamera", {0.0f, 2.0f, -5.0f}, 35.0f, 0},
 };
@@ -103,8 +104,8 @@ CameraRigObjects BuildCameraRig(const glm::vec3& stage0) {
     rig.root = &root;
 
     eng::Object& view = eng::Object::Create("MainCamera", &root);
+    // Its picture takes the screen's shape (a portrait phone, or whatever the window is resized to).
     rig.camera = &view.AddComponent<eng::Camera>();
-    rig.camera->SetPixelSize(CAMERA_PIXEL_WIDTH, CAMERA_PIXEL_HEIGHT);
     rig.camera->SetClipPlanes(0.3f, 600.0f);
     rig.brain = &view.AddComponent<eng::CameraBrain>();
     rig.brain->SetDefaultBlend(Blend(0.6f));

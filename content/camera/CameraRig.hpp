@@ -24,12 +24,10 @@ class TimelineEventHandler;
 
 namespace content {
 
-// Picture size of the rendering camera: a portrait phone.
-inline constexpr int CAMERA_PIXEL_WIDTH = 1080;
-inline constexpr int CAMERA_PIXEL_HEIGHT = 1920;
-
 // The battle camera's place relative to a stage's centre (above and behind the friendly army).
 inline constexpr glm::vec3 BATTLE_CAMERA_OFFSET{0.0f, 13.0f, -21.0f};
+// The slow-motion zoom's vertical field of view (degrees).
+inline constexpr float ZOOM_FIELD_OF_VIEW = 40.0f;
 
 // Timeline lengths (seconds): the zoom's sets the slow-motion profile.
 inline constexpr double FROM_CASTLE_DURATION = 5.0;

@@ -66,6 +66,7 @@ void BuildBootScene() {
     canvasRoot.SetPersistent(true);
     eng::Canvas& popupCanvas = eng::Object::Create("PopupCanvas", &canvasRoot).AddComponent<eng::Canvas>();
     popupCanvas.SetSortingOrder(POPUP_CANVAS_SORTING_ORDER);
+    popupCanvas.SetScaleMode(eng::CanvasScaleMode::ExpandToScreen);
 
     eng::Object& root = eng::Object::Create("Bootstrap");
 
@@ -104,6 +105,10 @@ void BuildBootScene() {
     auto& market = AddInterface<ZVMarket::MarketInterface>(root, "MarketInterface");
     auto& crossPromotion =
         AddInterface<ZVCrossPromotion::CrossPromotionInterface>(root, "CrossPromotionInterface");
+    crossPromotion.m_prefabCrossPromotionAmbient = eng::Template::FromPath(CROSS_PROMOTION_AMBIENT_TEMPLATE);
+    crossPromotion.m_prefabCrossPromotionInterstitial =
+        eng::Template::FromPath(CROSS_PROMOTION_INTERSTITIAL_TEMPLATE);
+    crossPromotion.m_prefabCrossPromotionBanner = eng::Template::FromPath(CROSS_PROMOTION_BANNER_TEMPLATE);
 
     // Added last, so the interfaces above are created before the start-up reads them.
     auto& splash = root.AddComponent<ZVCore::SplashScreenInterface>();

@@ -32,6 +32,8 @@ namespace content {
 void BuildMainScene() {
     eng::Object& root = eng::Object::Create("GameCanvas");
     eng::Canvas& canvas = root.AddComponent<eng::Canvas>();
+    // Laid out for a portrait phone; a landscape window keeps those heights and gains width.
+    canvas.SetScaleMode(eng::CanvasScaleMode::ExpandToScreen);
     auto& zorvelCanvas = root.AddComponent<ZVCore::ZorvelCanvas>();
     zorvelCanvas.m_overrideCanvas = true;
 

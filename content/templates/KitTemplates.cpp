@@ -9,6 +9,7 @@ void RegisterKitTemplates() {
     RegisterAdTemplates();
     RegisterMetaPopupTemplates();
     RegisterGDPRPopUpTemplate();
+    RegisterCrossPromotionTemplates();
     RegisterXPromoTemplates();
 }
 

@@ -1,6 +1,6 @@
 // The kit's popup and screen templates, built as code and registered by resource path: the splash, the
 // loading screen, the information popup, the no-connection popup, the app-update popup, the ad popups,
-// the meta-game popups and the creative player's buttons.
+// the meta-game popups, the creative player's buttons and the cross-promotion views.
 // Needs the kit's core UI.
 #pragma once
 
@@ -27,6 +27,14 @@ inline constexpr const char* RATE_POPUP_TEMPLATE = "Prefabs/Popups/RatePopUp";
 // The kit's own consent popup (the consent interface's template).
 inline constexpr const char* GDPR_POPUP_TEMPLATE = "Prefabs/Popups/PopUpGDPR";
 
+// The cross-promotion interface's three templates, and the publish button.
+inline constexpr const char* CROSS_PROMOTION_AMBIENT_TEMPLATE =
+    "Prefabs/CrossPromotion/CrossPromotionAmbient";
+inline constexpr const char* CROSS_PROMOTION_INTERSTITIAL_TEMPLATE =
+    "Prefabs/CrossPromotion/CrossPromotionInterstitial";
+inline constexpr const char* CROSS_PROMOTION_BANNER_TEMPLATE = "Prefabs/CrossPromotion/CrossPromotionBanner";
+inline constexpr const char* PUBLISH_BUTTON_TEMPLATE = "Prefabs/CrossPromotion/PublishButton";
+
 // Registers every template above (again: replaces the builders).
 void RegisterKitTemplates();
 
@@ -37,6 +45,7 @@ void RegisterInfoPopUpTemplates();
 void RegisterAdTemplates();
 void RegisterMetaPopupTemplates();
 void RegisterGDPRPopUpTemplate();
+void RegisterCrossPromotionTemplates();
 // The creative player's stage buttons, at the player's own paths.
 void RegisterXPromoTemplates();
 

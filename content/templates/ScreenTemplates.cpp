@@ -45,7 +45,11 @@ constexpr float UPGRADE_ROW_HEIGHT = 0.155f;
 // A band of the screen between two heights (fractions of the screen, from the bottom), full width.
 eng::Object& Band(eng::Object& parent, const char* name, float bottom, float top) {
     eng::Object& object = eng::Object::Create(name, &parent);
-    eng::UIRect::Of(object).SetAnchors({0.0f, bottom}, {1.0f, top});
+    eng::UIRect& rect = eng::UIRect::Of(object);
+    rect.SetAnchors({0.0f, bottom}, {1.0f, top});
+    // Exactly the band: a new rectangle's default size would add to the anchors' span and overlap
+    // the neighbouring bands.
+    rect.SetSizeDelta({0.0f, 0.0f});
     return object;
 }
 
@@ -242,7 +246,7 @@ eng::Object& BuildGameScreen() {
         (team == 0 ? counter.m_bluePulseAnimator : counter.m_redPulseAnimator) =
             &AddScorePulse(box, team == 0 ? TeamCounter::ANIM_PULSE_BLUE : TeamCounter::ANIM_PULSE_RED);
     }
-    // The current weapon tier's two icons, bottom left.
+    // The current weapon tier's two icons, bottom left above the banner's band.
     eng::Object& weaponsObject = eng::Object::Create("WeaponIcons", root);
     eng::UIRect::Of(weaponsObject).Stretch();
     auto& weapons = weaponsObject.AddComponent<WeaponIconUpdater>();
@@ -251,7 +255,7 @@ eng::Object& BuildGameScreen() {
         eng::Object& icon = eng::Object::Create(hand == 0 ? "LeftWeapon" : "RightWeapon", &weaponsObject);
         eng::UIRect& rect = eng::UIRect::Of(icon);
         const float x = 0.08f + 0.12f * static_cast<float>(hand);
-        rect.SetAnchors({x, 0.06f}, {x, 0.06f});
+        rect.SetAnchors({x, 0.115f}, {x, 0.115f});
         rect.SetSizeDelta({110.0f, 110.0f});
         auto& image = icon.AddComponent<eng::UIImage>();
         image.SetRaycastTarget(false);
@@ -362,7 +366,9 @@ eng::Object& BuildFormationUnlockedPopUp() {
     auto& popup = root.AddComponent<PopUpFormationUnlocked>();
     AddPopupMessage(*panel, GameText("Formation.Heading"));
     eng::Object& name = eng::Object::Create("FormationName", panel);
-    eng::UIRect::Of(name).SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
+    eng::UIRect& nameRect = eng::UIRect::Of(name);
+    nameRect.SetAnchors({0.0f, 0.35f}, {1.0f, 0.55f});
+    nameRect.SetSizeDelta({0.0f, 0.0f});
     popup.m_displayName = &AddText(name, "", 64.0f, GOLD);
     AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpFormationUnlocked::OnClaimPressed));
@@ -393,10 +399,10 @@ eng::Object& BuildRewardUnitPopUp() {
     unlockRect.SetOffsetMin({40.0f, 0.0f});
     unlockRect.SetOffsetMax({-40.0f, 0.0f});
     popup.m_unlockText = &AddText(unlock, "", 48.0f);
-    AddPopupButton(*panel, "ClaimButton", ZVCore::Zorvel::GetLocalisedText("Formation.Claim").c_str(),
+    AddPopupButton(*panel, "ClaimButton", GameText("Formation.Claim").c_str(),
                    Call(popup, &PopUpRewardUnit::OnClaimPressed), {-200.0f, 110.0f});
     eng::Object& close = AddPopupButton(
-        *panel, "NoThanksButton", ZVCore::Zorvel::GetLocalisedText("Generic.NoThanks").c_str(),
+        *panel, "NoThanksButton", GameText("Generic.NoThanks").c_str(),
         Call<ZVCore::PopUpBase>(popup, &ZVCore::PopUpBase::OnClosedPopUpPressed), {200.0f, 110.0f});
     close.GetComponent<eng::UIImage>()->SetColour({0.55f, 0.57f, 0.62f, 1.0f});
     close.GetComponentInChildren<eng::UIText>()->SetFontSize(48.0f);

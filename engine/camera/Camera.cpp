@@ -81,10 +81,12 @@ bool Camera::IsInView(const glm::vec3& world, float horizontalMargin) const {
     return IsInView(world, Pose(), horizontalMargin);
 }
 
-bool Camera::IsInView(const glm::vec3& world, const CameraPose& from, float horizontalMargin) const {
+bool Camera::IsInView(const glm::vec3& world, const CameraPose& from, float horizontalMargin,
+                      float verticalMargin) const {
     const glm::vec3 p = WorldToViewportPoint(world, from);
     if (!IsFinite(p) || !(p.z > m_near)) return false;
-    return p.x > horizontalMargin && p.x < 1.0f - horizontalMargin && p.y > 0.0f && p.y < 1.0f;
+    return p.x > horizontalMargin && p.x < 1.0f - horizontalMargin && p.y > verticalMargin &&
+           p.y < 1.0f - verticalMargin;
 }
 
 } // namespace eng

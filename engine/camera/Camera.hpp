@@ -36,8 +36,9 @@ public:
     // The same through this camera's picture (aspect, clip planes) seen from another pose, such as a
     // virtual camera's that is not the one shown.
     [[nodiscard]] glm::vec3 WorldToViewportPoint(const glm::vec3& world, const CameraPose& from) const;
-    [[nodiscard]] bool IsInView(const glm::vec3& world, const CameraPose& from,
-                                float horizontalMargin = 0.0f) const;
+    // With a vertical margin as well: margin < y < 1 - margin.
+    [[nodiscard]] bool IsInView(const glm::vec3& world, const CameraPose& from, float horizontalMargin = 0.0f,
+                                float verticalMargin = 0.0f) const;
     [[nodiscard]] CameraPose Pose() const;
 
 private:

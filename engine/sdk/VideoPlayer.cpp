@@ -1,12 +1,36 @@
 #include "engine/sdk/VideoPlayer.hpp"
 
+#include "engine/events/StaticRegistry.hpp"
 #include "engine/sdk/SdkPump.hpp"
 #include "engine/storage/Files.hpp"
+#include "engine/time/Time.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace eng::sdk {
+
+namespace {
+double s_prepareDelay = 0.0;
+const ResetHookId s_resetHook =
+    StaticRegistry::Register("eng::sdk::VideoPlayer", [] { s_prepareDelay = 0.0; });
+} // namespace
+
+void VideoPlayer::SetPrepareDelay(double seconds) noexcept {
+    s_prepareDelay = seconds;
+}
+
+std::int64_t VideoPlayer::FrameCount() const noexcept {
+    return static_cast<std::int64_t>(std::llround(m_length * FRAME_RATE));
+}
+
+std::int64_t VideoPlayer::Frame() const noexcept {
+    if (!m_prepared) return 0;
+    const double shown = (Time::RealtimeSinceStartup() - m_shownSince) * FRAME_RATE;
+    return std::clamp(static_cast<std::int64_t>(shown), std::int64_t{0}, FrameCount());
+}
 
 std::shared_ptr<VideoPlayer> VideoPlayer::Create() {
     return std::shared_ptr<VideoPlayer>(new VideoPlayer());
@@ -38,6 +62,7 @@ void VideoPlayer::Play(std::string path) {
     m_path = std::move(path);
     ++m_generation;
     m_playing = true;
+    m_prepared = false;
     const std::optional<std::string> bytes = Files::ReadText(m_path);
     const std::optional<double> length = bytes ? ReadStandIn(*bytes) : std::nullopt;
     if (!length) {
@@ -48,7 +73,9 @@ void VideoPlayer::Play(std::string path) {
         return;
     }
     m_length = *length;
-    Later("video first frame", 0.0, [](VideoPlayer& player) {
+    Later("video first frame", s_prepareDelay, [](VideoPlayer& player) {
+        player.m_prepared = true;
+        player.m_shownSince = Time::RealtimeSinceStartup();
         if (player.onFirstFrame) player.onFirstFrame();
         player.ScheduleEnd();
     });
@@ -62,6 +89,7 @@ void VideoPlayer::ReachEnd() {
     if (!m_playing) return;
     if (m_looping) {
         ++m_generation;
+        m_shownSince = Time::RealtimeSinceStartup();
         if (onLoopPoint) onLoopPoint();
         ScheduleEnd();
         return;

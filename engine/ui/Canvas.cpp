@@ -54,6 +54,10 @@ void Canvas::ComputeScale() {
         m_scale = m_constantScale;
         return;
     }
+    if (m_scaleMode == CanvasScaleMode::ExpandToScreen) {
+        m_scale = std::min(m_screen.x / m_reference.x, m_screen.y / m_reference.y);
+        return;
+    }
     // Blending in log space keeps a 2x wider and 2x shorter screen at scale 1 for match 0.5.
     const float logWidth = std::log2(m_screen.x / m_reference.x);
     const float logHeight = std::log2(m_screen.y / m_reference.y);

@@ -15,6 +15,9 @@ namespace eng {
 enum class CanvasScaleMode : std::uint8_t {
     ConstantPixelSize,   // one canvas unit = ConstantScale() pixels
     ScaleWithScreenSize, // the reference resolution fitted to the screen (see MatchWidthOrHeight)
+    // The whole reference resolution kept on the screen: scaled by the smaller of the two ratios, so a
+    // layout made for a portrait screen keeps its heights on a landscape one and gains width.
+    ExpandToScreen,
 };
 
 // A canvas with no Canvas above it is a root canvas: its object's transform maps canvas units to screen

@@ -5,6 +5,7 @@
 #include "engine/events/StaticRegistry.hpp"
 #include "kit/ZVCore/Umbrella/AudioAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 
 #include <set>
@@ -50,6 +51,11 @@ void PlayOneShot(const ZVAudio::AudioClipReference* clip) {
 
 void PlaySFX(const ZVAudio::AudioClipReference* clip) {
     if (clip) ZVCore::Zorvel::PlaySFX(clip);
+}
+
+void PlayEntry(ZVAudio::AudioClipReference ZVAudio::AudioSoundList::*entry, std::string_view name) {
+    const ZVAudio::AudioSoundList* sounds = List();
+    if (sounds && Pick(sounds->*entry, name)) ZVCore::PlaySoundListClip(entry);
 }
 
 } // namespace GameSounds

@@ -20,5 +20,7 @@ namespace GameSounds {
 // One-shot and channel playback of an entry; missing entries are silent.
 void PlayOneShot(const ZVAudio::AudioClipReference* clip);
 void PlaySFX(const ZVAudio::AudioClipReference* clip);
+// A one-clip entry played on the effects channel (forced), as the screens and buttons play theirs.
+void PlayEntry(ZVAudio::AudioClipReference ZVAudio::AudioSoundList::*entry, std::string_view name);
 
 } // namespace GameSounds

@@ -405,7 +405,10 @@ bool CameraController::InBattleView(const glm::vec3& position, float horizontalM
     const eng::Camera* camera = m_camera.Get();
     const eng::VirtualCamera* battle = DirectorCamera(CameraType::BATTLE_CAMERA);
     if (!camera || !battle) return true;
-    return camera->IsInView(position, battle->Pose(), horizontalMargin);
+    // The border keeps bodies off the picture's short sides: across a portrait picture, and also from
+    // top to bottom of a landscape one, where the height runs out first.
+    const float verticalMargin = camera->Aspect() > 1.0f ? horizontalMargin : 0.0f;
+    return camera->IsInView(position, battle->Pose(), horizontalMargin, verticalMargin);
 }
 
 void CameraController::SetDynamicDistance() {

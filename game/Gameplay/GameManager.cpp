@@ -7,6 +7,9 @@
 #include "engine/scenes/Template.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/UIButton.hpp"
+#include "engine/ui/UIImage.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/InterstitialManager.hpp"
 #include "game/Gameplay/ProjectUpgradeManager.hpp"
@@ -163,10 +166,31 @@ void GameManager::CheckIsAudioEnabled() {
 }
 
 void GameManager::ShowStartScreen(bool push) {
+    UI::Screen* screen =
+        push ? GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false)
+             : GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    UI::ScreenManager* screens = UI::ScreenManager::Instance();
+    if (screen || !screens) return;
+    // Without its template no battle could start again: a bare start screen starts the next one at a
+    // press anywhere.
+    eng::Log(eng::LogLevel::Error, "GameManager",
+             "no start screen to show: a press anywhere starts the battle");
+    const eng::Template bare("BareStartScreen", []() -> eng::Object& {
+        eng::Object& object = eng::Object::Create("StartScreen");
+        eng::UIRect::Of(object).Stretch();
+        StartScreen& start = object.AddComponent<StartScreen>();
+        start.m_screenID = ScreenID::START_SCREEN;
+        object.AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.0f});
+        const eng::Handle<StartScreen> target(start);
+        object.AddComponent<eng::UIButton>().AddOnClick([target] {
+            if (StartScreen* live = target.Get()) live->StartGame();
+        });
+        return object;
+    });
     if (push) {
-        GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+        screens->PushScreen(bare, false);
     } else {
-        GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+        screens->ReplaceScreen(bare, false);
     }
 }
 

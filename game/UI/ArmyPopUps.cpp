@@ -53,7 +53,7 @@ void PopUpRewardUnit::OnDestroy() {
 void PopUpRewardUnit::Config(std::string_view unitId) {
     if (eng::UIText* title = m_titleText.Get(); title && !m_titles.empty()) {
         const int pick = eng::Random::Range(0, static_cast<int>(m_titles.size()));
-        title->SetText(ZVCore::Zorvel::GetLocalisedText(m_titles[static_cast<std::size_t>(pick)]));
+        title->SetText(GameText(m_titles[static_cast<std::size_t>(pick)]));
     }
     const auto entry = std::find_if(m_unitSpriteIds.begin(), m_unitSpriteIds.end(),
                                     [unitId](const UnitSpriteIds& unit) { return unit.clientID == unitId; });
@@ -61,8 +61,7 @@ void PopUpRewardUnit::Config(std::string_view unitId) {
         if (eng::UIImage* image = m_displayImage.Get()) image->SetSprite(entry->sprite);
     }
     if (eng::UIText* unlock = m_unlockText.Get())
-        unlock->SetText(
-            ZVCore::Zorvel::GetLocalisedText(entry != m_unitSpriteIds.end() ? entry->LocalKeyID : ""));
+        unlock->SetText(GameText(entry != m_unitSpriteIds.end() ? entry->LocalKeyID : ""));
     m_clientID = unitId;
     ZVCore::Zorvel::IncreaseRewardAdOfferedCount();
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/UIGroup.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Effects/GameSounds.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
@@ -25,7 +26,6 @@
 #include "kit/ZVCore/Umbrella/CrossPromotionAccess.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
-#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
@@ -122,7 +122,8 @@ void StartScreen::SetInput(bool on) {
     eng::UIGroup* group = m_canvasGroup.Get();
     if (!group) return;
     group->SetBlocksRaycasts(on);
-    group->SetInteractable(on);
+    // A started screen's buttons stay off while it plays out.
+    group->SetInteractable(on && !m_started);
     group->SetAlpha(on ? 1.0f : 0.0f);
 }
 
@@ -161,6 +162,9 @@ void StartScreen::StartGame() {
     if (m_started || !TakesInput() || !Zorvel::CheckCanPlay(nullptr)) return;
     ZVGameCore::GameCoreEvents::SendGameStartedEvent();
     m_started = true;
+    // Nothing else on the screen (an upgrade, the formation) is bought or changed while it plays out;
+    // the screen is replaced when "StartOut" ends, so the block goes with it.
+    if (eng::UIGroup* group = m_canvasGroup.Get()) group->SetInteractable(false);
     UI::PlayThen(m_animator.Get(), ANIM_OUT, [] {
         Zorvel::RecordNewPlay();
         if (GameManager* game = GameManager::Instance()) game->ShowGameScreen(false);
@@ -214,7 +218,7 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
     const char* intro = ANIM_STAGE_INTRO;
     switch (status) {
     case LevelCompleteStatus::LEVEL_COMPLETE:
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelWin);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelWin, "LevelWin");
         Zorvel::TriggerHaptics(ZVCore::HapticType::MEDIUM);
         intro = ANIM_LEVEL_WIN_INTRO;
         if (gameplay) {
@@ -226,14 +230,14 @@ void LevelCompleteScreen::Config(LevelCompleteStatus status) {
         SetText(m_titleText, GameText("LevelCompleteScreen.LevelWon"));
         break;
     case LevelCompleteStatus::PIP_WIN:
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelWin);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelWin, "LevelWin");
         Zorvel::TriggerHaptics(ZVCore::HapticType::MEDIUM);
         if (gameplay) claimDelayMs = gameplay->timeBeforeClaimAppearsWinBattle;
         Zorvel::SetInt(TOTAL_STAGE_PROGRESS_KEY, progress + 1);
         SetText(m_titleText, GameText("LevelCompleteScreen.BattleWon"));
         break;
     case LevelCompleteStatus::PIP_FAIL: {
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::LevelFail);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::LevelFail, "LevelFail");
         if (!m_niceTryKeys.empty()) {
             static std::mt19937 random{std::random_device{}()};
             std::uniform_int_distribution<std::size_t> pick(0, m_niceTryKeys.size() - 1);
@@ -406,7 +410,7 @@ void LevelCompleteScreen::OnButtonSelection(ButtonType button) {
     if (!m_paid) {
         m_paid = true;
         if (button == ButtonType::COLLECT)
-            ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::WinningsCollect);
+            GameSounds::PlayEntry(&ZVAudio::AudioSoundList::WinningsCollect, "WinningsCollect");
         PayCoins(m_moneyEarnt);
         Zorvel::Save();
     }
@@ -424,7 +428,7 @@ void LevelCompleteScreen::OnButtonSelection(ButtonType button) {
 
 void LevelCompleteScreen::OnVideoSuccess(ButtonType /*button*/, int multiplier) {
     if (multiplier > 1 && !m_continued) {
-        ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::WinningsCollectDouble);
+        GameSounds::PlayEntry(&ZVAudio::AudioSoundList::WinningsCollectDouble, "WinningsCollectDouble");
         PayCoins(m_moneyEarnt * (multiplier - 1));
         Zorvel::Save();
         ContinueFlow();

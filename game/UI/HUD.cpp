@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Effects/GameSounds.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
 #include "game/Gameplay/GameplayEvents.hpp"
@@ -9,7 +10,6 @@
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Misc/GameText.hpp"
 #include "kit/ZVCore/UI/UIAnimator.hpp"
-#include "kit/ZVCore/Zorvel/SoundListClip.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
@@ -143,7 +143,7 @@ void FormationButton::Config() {
 }
 
 void FormationButton::OnPressed() {
-    ZVCore::PlaySoundListClip(&ZVAudio::AudioSoundList::ButtonPositive);
+    GameSounds::PlayEntry(&ZVAudio::AudioSoundList::ButtonPositive, "ButtonPositive");
     if (FormationManager* formations = FormationManager::Instance()) formations->FormationChanged();
 }
 

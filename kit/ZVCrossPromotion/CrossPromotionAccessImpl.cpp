@@ -16,7 +16,7 @@ public:
     bool TryShowCrossPromotionAmbient(eng::Object* container) override {
         return m_crossPromotionDisplay && m_crossPromotionDisplay->TryShowCrossPromotionAmbient(container);
     }
-    bool TryShowCrossPromotionAmbient(ZVCrossPromotion::CrossPromotionAmbient* ambient) override {
+    bool TryShowCrossPromotionAmbient(ZVCrossPromotion::UI::CrossPromotionAmbient* ambient) override {
         return m_crossPromotionDisplay && m_crossPromotionDisplay->TryShowCrossPromotionAmbient(ambient);
     }
     bool TryShowCrossPromotionBootInterstitial() override {

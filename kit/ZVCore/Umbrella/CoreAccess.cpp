@@ -210,4 +210,9 @@ bool Umbrella::CoreAccess::IsResourceCached(std::string_view url) const {
     return m_webResourcesManager && m_webResourcesManager->IsResourceCached(url, false);
 }
 
+std::optional<std::string> Umbrella::CoreAccess::ContentHostURL() const {
+    if (!m_webResourcesManager) return std::nullopt;
+    return m_webResourcesManager->ContentHostURL();
+}
+
 } // namespace ZVCore

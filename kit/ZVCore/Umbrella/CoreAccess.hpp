@@ -114,6 +114,8 @@ public:
     // Forgets a cached resource (a damaged or refused file is fetched again next time).
     void RemoveCachedResource(std::string_view url);
     [[nodiscard]] bool IsResourceCached(std::string_view url) const;
+    // The content host's base address (ends in a slash); none without the web-resource cache.
+    [[nodiscard]] std::optional<std::string> ContentHostURL() const;
 
 private:
     SaveDataManager* m_saveDataManager;

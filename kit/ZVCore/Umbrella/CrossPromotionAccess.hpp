@@ -7,7 +7,7 @@
 namespace eng {
 class Object;
 }
-namespace ZVCrossPromotion {
+namespace ZVCrossPromotion::UI {
 class CrossPromotionAmbient;
 }
 
@@ -20,7 +20,7 @@ public:
     // Builds an ambient promotion under `container` when one may show.
     virtual bool TryShowCrossPromotionAmbient(eng::Object* container) = 0;
     // Initialises the given ambient view when one may show.
-    virtual bool TryShowCrossPromotionAmbient(ZVCrossPromotion::CrossPromotionAmbient* ambient) = 0;
+    virtual bool TryShowCrossPromotionAmbient(ZVCrossPromotion::UI::CrossPromotionAmbient* ambient) = 0;
     virtual bool TryShowCrossPromotionBootInterstitial() = 0;
 };
 

@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{540, 960, CanvasScaleMode::ScaleWithScreenSize, 0, 0.5f},
                     ScaleCase{2160, 1920, CanvasScaleMode::ScaleWithScreenSize, 0.5f, 1.41421f},
                     ScaleCase{1080, 2340, CanvasScaleMode::ScaleWithScreenSize, 1, 1.21875f},
-                    ScaleCase{800, 600, CanvasScaleMode::ConstantPixelSize, 0, 2}));
+                    ScaleCase{800, 600, CanvasScaleMode::ConstantPixelSize, 0, 2},
+                    // Portrait keeps the width, landscape the height.
+                    ScaleCase{540, 1200, CanvasScaleMode::ExpandToScreen, 0, 0.5f},
+                    ScaleCase{1280, 720, CanvasScaleMode::ExpandToScreen, 0, 0.375f}));
 
 TEST_F(UITest, SafeAreaInsetOnTheCanvasRectangleMovesEverythingInside) {
     Device::Edit([](DeviceProfile& profile) { profile.safeArea = {0, 60, 1080, 1780}; });

@@ -4,6 +4,7 @@
 #include "engine/camera/CameraFollow.hpp"
 #include "engine/camera/VirtualCamera.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/device/DeviceProfile.hpp"
 #include "engine/time/Time.hpp"
 #include "game/Flocking/FlockAgentPawn.hpp"
 #include "game/Gameplay/CameraController.hpp"
@@ -51,6 +52,27 @@ protected:
     eng::test::CleanStatics m_clean;
 };
 
+// The camera's picture takes the screen's shape: a portrait phone and a landscape window.
+struct Screen {
+    const char* name;
+    int width;
+    int height;
+};
+
+void PrintTo(const Screen& screen, std::ostream* os) {
+    *os << screen.name;
+}
+
+void UseScreen(const Screen& screen) {
+    eng::Device::Edit([&](eng::DeviceProfile& profile) {
+        profile.screenWidth = screen.width;
+        profile.screenHeight = screen.height;
+        profile.safeArea = {0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    });
+}
+
+class BattleCameraOnScreen : public BattleCameraTest, public ::testing::WithParamInterface<Screen> {};
+
 TEST_F(BattleCameraTest, BattleStartPullsTheCameraBackByTheArmySizeUpToTheCap) {
     for (const auto& [friendly, enemy, back] : {std::tuple{10, 8, 15.0f}, std::tuple{4, 3, 7.0f}}) {
         SCOPED_TRACE(friendly + enemy);
@@ -76,11 +98,14 @@ TEST_F(BattleCameraTest, BattleStartPullsTheCameraBackByTheArmySizeUpToTheCap) {
 }
 
 // The battle camera keeps every living soldier in its picture, frame by frame, through a whole battle.
-TEST_F(BattleCameraTest, ThirtyAgainstThirtyStaysInTheBattleViewEveryFrame) {
+TEST_P(BattleCameraOnScreen, ThirtyAgainstThirtyStaysInTheBattleViewEveryFrame) {
     HeadlessBattle battle(Armies(30, 30, 7));
+    UseScreen(GetParam());
     CameraController& camera = *CameraController::Instance();
     ASSERT_TRUE(camera.DynamicCameraEnabled());
     const eng::Camera& view = *camera.Camera();
+    EXPECT_FLOAT_EQ(view.Aspect(),
+                    static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height));
     battle.Start();
     int frames = 0;
     int checks = 0;
@@ -117,5 +142,36 @@ TEST_F(BattleCameraTest, ThirtyAgainstThirtyStaysInTheBattleViewEveryFrame) {
     RecordProperty("frames", frames);
     RecordProperty("outsideMargins", outsideMargins);
 }
+
+// The slow-motion zoom on the first clash is a close-up, yet not so close that the clash leaves the
+// picture: at the impact point it shows a few soldiers' widths across, on either screen.
+TEST_P(BattleCameraOnScreen, TheFirstClashZoomKeepsTheClashReadable) {
+    HeadlessBattle battle(Armies(10, 8, 3));
+    UseScreen(GetParam());
+    CameraController& camera = *CameraController::Instance();
+    const eng::Camera& view = *camera.Camera();
+    eng::VirtualCamera& zoom = *camera.GetCameraDirector()->GetCamera(CameraType::BATTLE_ZOOM_CAMERA);
+    battle.Start();
+    bool zoomed = false;
+    for (int frame = 0; frame < 60 * 60 && !zoomed; ++frame) {
+        battle.RunFrame(FRAME);
+        const eng::CameraBrain* brain = eng::CameraBrain::Main();
+        zoomed = brain && brain->LiveCamera() == &zoom && !brain->IsBlending() && zoom.LookAt();
+    }
+    ASSERT_TRUE(zoomed) << "the first clash zooms in";
+    const eng::CameraPose pose = eng::CameraBrain::Main()->OutputPose();
+    const glm::vec3 impact = zoom.LookAt()->GetTransform().Position();
+    const glm::vec3 right = pose.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    // Two metres either side of the impact point: the pair of fighters and their neighbours.
+    constexpr float HALF_WIDTH = 2.0f;
+    EXPECT_TRUE(view.IsInView(impact, pose));
+    EXPECT_TRUE(view.IsInView(impact + right * HALF_WIDTH, pose)) << GetParam().name;
+    EXPECT_TRUE(view.IsInView(impact - right * HALF_WIDTH, pose)) << GetParam().name;
+    battle.RunUntilOver();
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BattleCameraOnScreen,
+                         ::testing::Values(Screen{"Portrait", 1080, 1920}, Screen{"Landscape", 1920, 1080}));
 
 } // namespace

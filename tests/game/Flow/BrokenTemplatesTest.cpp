@@ -1,14 +1,22 @@
-// The game with a screen template that builds no screen: the stage still ends, its coins are collected
-// once, and the flow goes on to the next start screen, with a log line saying why.
+// The game with screen and popup templates that build nothing usable: the stage still ends, its coins are
+// collected once and the flow goes on; a formation still unlocks; each with a log line saying why.
 #include "tests/game/Flow/GameRun.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Templates.hpp"
+#include "game/Gameplay/FormationManager.hpp"
+#include "game/Gameplay/GameplayEvents.hpp"
+#include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameCore/BaseBank.hpp"
 #include "kit/ZVGameCore/GameCoreEvents.hpp"
+#include "kit/ZVGameSettings/Game/FormationSettings.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
+#include "kit/ZVGameSettings/Gameplay/PrizeBoxSettings.hpp"
 #include "tests/support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
@@ -18,14 +26,8 @@
 
 namespace {
 
+using game::test::Coins;
 using game::test::GameRun;
-
-std::int64_t Coins() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
-    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
-    return wallet ? wallet->FetchCurrentMoney("") : -1;
-}
 
 TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndGoesOn) {
     const eng::test::ScratchDir dir("dravolk-broken-templates");
@@ -56,6 +58,68 @@ TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndG
     // The next battle starts from the new start screen as usual.
     GameRun::Current<StartScreen>()->StartGame();
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+}
+
+// A start screen template that builds no screen: after the stage a bare start screen stands in, and a
+// press anywhere on it starts the next battle.
+TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress) {
+    const eng::test::ScratchDir dir("dravolk-broken-start");
+    GameRun run(dir.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+    eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::START_SCREEN),
+                             []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
+    eng::LogCapture log;
+    const eng::Handle<StartScreen> first(*GameRun::Current<StartScreen>());
+    first.Get()->StartGame();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 240.0));
+    LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
+    over->OnButtonSelection(LevelCompleteScreen::ButtonType::COLLECT);
+    ASSERT_TRUE(run.RunUntil([&] { return GameRun::Current<StartScreen>() && !first.Get(); }, 60.0))
+        << "no start screen after the stage";
+    EXPECT_TRUE(log.Contains("no start screen to show", eng::LogLevel::Error));
+    StartScreen* bare = GameRun::Current<StartScreen>();
+    ASSERT_TRUE(game::test::PressObject(run, &bare->Owner()));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+}
+
+// The unlock check with a formation-unlocked template that builds no popup: the formation is granted
+// as the popup's claim would, the unlocked and closed events are raised once each (so the formation
+// button and its first-time tip hear of it), and a log line says why.
+TEST(BrokenTemplates, AFormationWithoutItsPopupIsGrantedAndClosesLikeThePopup) {
+    const eng::test::ScratchDir dir("dravolk-broken-formation");
+    GameRun run(dir.Path(), nullptr);
+    run.WaitForNetwork(false);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    const auto settings = ZVCore::Zorvel::GetGameSettings();
+    ASSERT_TRUE(settings && settings->formationSettings && settings->formationSettings->formations &&
+                settings->gameplaySettings && settings->gameplaySettings->prizeBoxSettings);
+    // Formations unlock by level when there are no prize boxes; the second one is due at once.
+    settings->gameplaySettings->prizeBoxSettings->enabled = false;
+    auto& formations = *settings->formationSettings->formations;
+    ASSERT_GE(formations.size(), 2u);
+    formations[1]->levelToUnlock = 0;
+    const std::string due = formations[1]->formationClientID.value_or("");
+    FormationManager* manager = FormationManager::Instance();
+    ASSERT_FALSE(manager->HasUnlockedFormation(due));
+    eng::Templates::Register(FormationManager::FORMATION_UNLOCKED_POPUP,
+                             []() -> eng::Object& { return eng::Object::Create("NotAPopup"); });
+    int unlocked = 0;
+    int closed = 0;
+    const auto unlockedToken = FormationManager::FormationUnlocked.Subscribe([&unlocked] { ++unlocked; });
+    const auto closedToken = GameplayEvents::FormationPopUpClosed.Subscribe([&closed] { ++closed; });
+    eng::LogCapture log;
+
+    EXPECT_EQ(manager->CheckNextUnlock(), due);
+    EXPECT_TRUE(manager->HasUnlockedFormation(due));
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(log.Contains("granted without it", eng::LogLevel::Error));
+    EXPECT_TRUE(eng::Object::FindAllOfType<PopUpFormationUnlocked>(true).empty());
+    FormationManager::FormationUnlocked.Unsubscribe(unlockedToken);
+    GameplayEvents::FormationPopUpClosed.Unsubscribe(closedToken);
 }
 
 } // namespace

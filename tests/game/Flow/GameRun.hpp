@@ -16,11 +16,15 @@
 #include "game/UI/GameScreens.hpp"
 #include "game/UI/Screen.hpp"
 #include "kit/ZVCore/Threading/ActionsDispatcher.hpp"
+#include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
+#include "kit/ZVCore/Umbrella/Umbrella.hpp"
+#include "kit/ZVGameCore/BaseBank.hpp"
 #include "kit/ZVServer/HTTP/WebClient.hpp"
 #include "kit/ZVServer/Server/ServerEnvironment.hpp"
 #include "tests/support/TestBackend.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +137,14 @@ inline bool PressObject(GameRun& run, eng::Object* button) {
     eng::Input::Get().InjectPointerUp(0, centre);
     run.engine.RunFrame(GameRun::DT);
     return true;
+}
+
+// The wallet's balance; -1 without one.
+inline std::int64_t Coins() {
+    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
+    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
+    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
+    return wallet ? wallet->FetchCurrentMoney("") : -1;
 }
 
 } // namespace game::test

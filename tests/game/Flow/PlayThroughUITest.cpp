@@ -14,13 +14,16 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Input.hpp"
 #include "engine/ui/UIRect.hpp"
+#include "engine/ui/UIText.hpp"
 #include "game/Gameplay/FormationManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/GameProgressManager.hpp"
+#include "game/Gameplay/ProjectUpgradeManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
 #include "game/Misc/WorldPainter.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/UI/PopUpBase.hpp"
+#include "kit/ZVCore/UI/UIAnimator.hpp"
 #include "kit/ZVCore/Umbrella/AdShowingFlag.hpp"
 #include "kit/ZVCore/Umbrella/GameCoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -29,6 +32,7 @@
 #include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
 #include "kit/ZVGameplay/Cosmetics/PrizeManager.hpp"
+#include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "tests/support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
@@ -42,14 +46,8 @@
 namespace {
 
 using game::test::CentreOf;
+using game::test::Coins;
 using game::test::GameRun;
-
-std::int64_t Coins() {
-    ZVCore::Umbrella::GameCoreAccess* core = ZVCore::Umbrella::GameCore();
-    ZVCore::Umbrella::GameCoreAccess::BankAccess* bank = core ? core->Bank() : nullptr;
-    ZVGameCore::BaseBank* wallet = bank ? bank->BaseBank() : nullptr;
-    return wallet ? wallet->FetchCurrentMoney("") : -1;
-}
 
 // The named object under `root` when it is active and shown.
 eng::Object* Named(eng::Object& root, const std::string& name) {
@@ -74,11 +72,16 @@ eng::Object* OnScreen(const std::string& name) {
     return screen ? Named(screen->Owner(), name) : nullptr;
 }
 
+// What must be readable on the start screen, over the battle and on the level-complete screen.
+const std::vector<std::string> START_PARTS{"LevelText", "StartButton", "UpgradeButton", "SettingsButton"};
+const std::vector<std::string> HUD_PARTS{"LevelNumberText", "StagePips", "Blue", "Red"};
+const std::vector<std::string> RESULT_PARTS{"Title", "YouEarned", "Earnings", "CollectButton"};
+
 class PlayThroughUITest : public ::testing::Test {
 protected:
-    // A phone's portrait screen, small enough for a hidden window on any desktop.
-    static constexpr int WIDTH = 720;
-    static constexpr int HEIGHT = 1280;
+    // A phone's portrait screen, small enough for a hidden window on any desktop, and a landscape window.
+    static constexpr glm::ivec2 PORTRAIT{720, 1280};
+    static constexpr glm::ivec2 LANDSCAPE{1280, 720};
 
     void SetUp() override {
         const char* dir = std::getenv("DRAVOLK_TEST_OUTPUT_DIR");
@@ -87,21 +90,20 @@ protected:
     }
 
     // Draws the frames of `run` offscreen from now on; false (logged) without a GL context.
-    bool StartDrawing(GameRun& run) {
+    bool StartDrawing(GameRun& run, glm::ivec2 size = PORTRAIT) {
         eng::DeviceProfile profile = eng::Device::Profile();
-        profile.screenWidth = WIDTH;
-        profile.screenHeight = HEIGHT;
-        profile.safeArea = {0.0f, 0.0f, static_cast<float>(WIDTH), static_cast<float>(HEIGHT)};
+        profile.screenWidth = size.x;
+        profile.screenHeight = size.y;
+        profile.safeArea = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
         eng::Device::SetProfile(profile);
-        target = eng::OpenOffscreenRenderer(WIDTH, HEIGHT, "Dravolk (test)");
+        target = eng::OpenOffscreenRenderer(size.x, size.y, "Dravolk (test)");
         if (!target.renderer) {
             eng::Log(eng::LogLevel::Warning, "test", "no screenshots: " + target.error);
             return false;
         }
         // The frame's size, not the hidden window's: a window may be clamped to the desktop.
-        drawing = std::make_unique<eng::detail::FrameDrawing>(run.engine, *target.renderer, [] {
-            return glm::ivec2{WIDTH, HEIGHT};
-        });
+        drawing = std::make_unique<eng::detail::FrameDrawing>(run.engine, *target.renderer,
+                                                              [size] { return size; });
         drawing->SetEnabled(false);
         return true;
     }
@@ -130,6 +132,44 @@ protected:
         return game::test::PressObject(run, button);
     }
 
+    // The game screen's title is shown over the battle with the level's name.
+    static void ExpectCastleTitle(const std::string& title) {
+        eng::Object* shown = OnScreen("LevelNumberText");
+        ASSERT_TRUE(shown && shown->ActiveInHierarchy());
+        const eng::UIText* text = shown->GetComponent<eng::UIText>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text(), title);
+    }
+
+    // Each named object of the current screen (or anywhere, for a popup's) is shown, lies on the screen
+    // and overlaps none of the others.
+    static void ExpectLaidOut(const std::vector<std::string>& names, glm::ivec2 screen,
+                              bool anywhere = false) {
+        constexpr float SLACK = 0.5f;
+        std::vector<eng::PixelRect> rects;
+        for (const std::string& name : names) {
+            eng::Object* object = anywhere ? eng::Object::Find(name) : OnScreen(name);
+            if (!object || !object->ActiveInHierarchy()) {
+                ADD_FAILURE() << name << " is not shown";
+                continue;
+            }
+            const eng::PixelRect rect = eng::UIRect::Of(*object).ScreenRect();
+            EXPECT_TRUE(rect.x >= 0.0f && rect.y >= 0.0f &&
+                        rect.x + rect.width <= static_cast<float>(screen.x) &&
+                        rect.y + rect.height <= static_cast<float>(screen.y))
+                << name << " leaves the screen: " << rect.x << ", " << rect.y << " " << rect.width << "x"
+                << rect.height;
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const eng::PixelRect& other = rects[i];
+                const bool apart =
+                    rect.x + SLACK >= other.x + other.width || other.x + SLACK >= rect.x + rect.width ||
+                    rect.y + SLACK >= other.y + other.height || other.y + SLACK >= rect.y + rect.height;
+                EXPECT_TRUE(apart) << name << " overlaps " << names[i];
+            }
+            rects.push_back(rect);
+        }
+    }
+
     std::string output;
     eng::OffscreenRenderer target;
     std::unique_ptr<eng::detail::FrameDrawing> drawing;
@@ -152,7 +192,10 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
         bool shotComplete = false;
         for (int fight = 0; fight < 10 && GameProgressManager::CurrentLevel() == 0; ++fight) {
             ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
-            if (fight == 0) Snapshot(run, "start");
+            if (fight == 0) {
+                Snapshot(run, "start");
+                ExpectLaidOut(START_PARTS, PORTRAIT);
+            }
             // A second press while the first starts the battle does nothing more.
             ASSERT_TRUE(Press(run, "StartButton")) << "fight " << fight;
             Press(run, "StartButton");
@@ -160,6 +203,8 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
             if (!shotBattle) {
                 run.RunUntil([] { return false; }, 6.0);
                 Snapshot(run, "battle");
+                ExpectCastleTitle("Castle 1");
+                ExpectLaidOut(HUD_PARTS, PORTRAIT);
                 // The world is drawn under the screens: the soldiers, the ground and the castle.
                 if (drawing) {
                     const WorldPainter* painter = eng::Object::FindFirstOfType<WorldPainter>();
@@ -172,6 +217,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
             LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
             const std::int64_t earnt = over->MoneyEarnt();
+            const LevelCompleteStatus status = over->Status();
+            // The screen goes once the coins are collected: it is read through a weak handle from then on.
+            const eng::Handle<LevelCompleteScreen> screen(*over);
             ASSERT_TRUE(run.RunUntil(
                 [] {
                     eng::Object* collect = OnScreen("CollectButton");
@@ -180,8 +228,9 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
                 30.0));
             const std::int64_t before = Coins();
             ASSERT_TRUE(run.WaitForFightOverIntro());
-            if (!shotComplete && over->Status() == LevelCompleteStatus::LEVEL_COMPLETE) {
+            if (!shotComplete && status == LevelCompleteStatus::LEVEL_COMPLETE) {
                 Snapshot(run, "level-complete");
+                ExpectLaidOut(RESULT_PARTS, PORTRAIT);
                 shotComplete = true;
             }
             // Presses once the intro has ended (the first starts the key award on a stage that gives a
@@ -189,6 +238,21 @@ TEST_F(PlayThroughUITest, LevelOneToLevelTwoByPressingTheButtons) {
             ASSERT_TRUE(Press(run, "CollectButton"));
             Press(run, "CollectButton");
             ASSERT_TRUE(run.RunUntil([&] { return Coins() != before; }, 5.0)) << "fight " << fight;
+            if (status == LevelCompleteStatus::LEVEL_COMPLETE) {
+                // Half-way through the outro's fade to black.
+                ASSERT_TRUE(run.RunUntil(
+                    [&] {
+                        const LevelCompleteScreen* shown = screen.Get();
+                        return !shown ||
+                               (shown->m_animator.Get() && shown->m_animator.Get()->GetCurrentAnim() ==
+                                                               LevelCompleteScreen::ANIM_LEVEL_WIN_OUTRO);
+                    },
+                    10.0));
+                if (screen.Get()) {
+                    run.RunUntil([] { return false; }, 0.2);
+                    Snapshot(run, "level-complete-outro");
+                }
+            }
             Press(run, "CollectButton");
             run.RunUntil([] { return false; }, 0.5);
             EXPECT_EQ(Coins(), before + earnt) << "fight " << fight;
@@ -279,9 +343,18 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     ASSERT_EQ(GameProgressManager::CurrentLevel(), 1);
     const int keysBefore = ZVGameplay::PrizeManager::GetKeyCount();
     ASSERT_TRUE(run.RunUntil([] { return eng::sdk::MediationSdk::IsRewardedVideoAvailable(); }, 30.0));
+    // Coins enough for an upgrade, which a press during the start screen's outro must not buy.
+    ZVCore::Umbrella::GameCore()->Bank()->BaseBank()->AddMoney(1000, "none", "collect", {});
+    const std::int64_t rich = Coins();
+    const int armyLevel = ZVGameplay::UpgradeManager::GetLevel(ProjectUpgradeManager::ARMY_SIZE);
     ASSERT_TRUE(Press(run, "StartButton"));
-    // The start button during its own outro does nothing more.
+    ASSERT_FALSE(GameRun::Current<GameScreen>()) << "the start screen plays out first";
+    // The start button and an upgrade during the outro do nothing.
     Press(run, "StartButton");
+    ASSERT_TRUE(Press(run, "UpgradeButton"));
+    EXPECT_EQ(Coins(), rich);
+    EXPECT_EQ(ZVGameplay::UpgradeManager::GetLevel(ProjectUpgradeManager::ARMY_SIZE), armyLevel);
+    if (row.keys) Snapshot(run, "start-out");
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
     LevelCompleteScreen* over = GameRun::Current<LevelCompleteScreen>();
     ASSERT_EQ(over->Status(), LevelCompleteStatus::PIP_WIN);
@@ -300,7 +373,8 @@ TEST_P(PlayThroughTransitionTest, PressesDuringTheIntroAndTheKeyAwardPayOnce) {
     if (row.keys) Snapshot(run, "level-complete-intro");
     ASSERT_TRUE(Press(run, row.during));
     Press(run, row.during);
-    EXPECT_EQ(over->KeyAwardStarted(), row.keys);
+    ASSERT_TRUE(screen.Get());
+    EXPECT_EQ(screen.Get()->KeyAwardStarted(), row.keys);
     EXPECT_EQ(Coins(), before);
     if (row.keys) {
         run.RunUntil([] { return false; }, 0.35);
@@ -468,18 +542,72 @@ TEST_F(PlayThroughUITest, TheWindowResizedOrLeftMidBattleHoldsAndGoesOn) {
             return collect && collect->ActiveInHierarchy();
         },
         30.0));
+    ASSERT_TRUE(run.WaitForFightOverIntro());
     const std::int64_t before = Coins();
     click(OnScreen("CollectButton"));
-    // Left and resized back while the flow moves on.
+    // Left and resized back while the flow moves on; a stray second press comes after.
     EXPECT_TRUE(poll({{Kind::FocusLost}, resized(720, 1280)}));
     EXPECT_FALSE(poll({}));
     EXPECT_TRUE(poll({{Kind::FocusGained}}));
+    ASSERT_TRUE(run.RunUntil([&] { return Coins() != before; }, 5.0));
+    click(OnScreen("CollectButton"));
     run.RunUntil([] { return false; }, 1.0);
     EXPECT_EQ(Coins(), before + earnt);
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
     EXPECT_EQ(Coins(), before + earnt);
     for (eng::Canvas* canvas : eng::Canvas::RootCanvases())
         EXPECT_EQ(canvas->ScreenSize(), glm::vec2(720.0f, 1280.0f)) << canvas->Owner().Name();
+}
+
+// The main screens in a landscape window: laid out on the screen without overlaps, and kept as pictures
+// ("*-landscape.png") next to the portrait ones.
+TEST_F(PlayThroughUITest, TheScreensLayOutInALandscapeWindow) {
+    GameRun run(folder.Path(), nullptr);
+    run.WaitForNetwork(false);
+    StartDrawing(run, LANDSCAPE);
+    ASSERT_TRUE(run.RunUntil([] {
+        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
+    }));
+    run.RunUntil([] { return false; }, 1.0);
+    Snapshot(run, "start-landscape");
+    ExpectLaidOut(START_PARTS, LANDSCAPE);
+
+    ASSERT_TRUE(Press(run, "StartButton"));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 5.0));
+    run.RunUntil([] { return false; }, 6.0);
+    Snapshot(run, "battle-landscape");
+    ExpectCastleTitle("Castle 1");
+    ExpectLaidOut(HUD_PARTS, LANDSCAPE);
+
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 180.0));
+    ASSERT_TRUE(run.RunUntil(
+        [] {
+            eng::Object* collect = OnScreen("CollectButton");
+            return collect && collect->ActiveInHierarchy();
+        },
+        30.0));
+    ASSERT_TRUE(run.WaitForFightOverIntro());
+    Snapshot(run, "level-complete-landscape");
+    ExpectLaidOut(RESULT_PARTS, LANDSCAPE);
+    ASSERT_TRUE(Press(run, "CollectButton"));
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+    run.RunUntil([] { return false; }, 1.0);
+
+    if (eng::Templates::Get("Prefabs/Popups/PopUpSettings")) {
+        ASSERT_TRUE(Press(run, "SettingsButton"));
+        run.RunUntil([] { return false; }, 1.0);
+        Snapshot(run, "settings-popup-landscape");
+        PressAnywhere(run, "CloseButton");
+        run.RunUntil([] { return false; }, 1.0);
+    }
+    PopUpFormationUnlocked* popup =
+        ZVCore::PopUpBase::ShowPopup<PopUpFormationUnlocked>(PopUpFormationUnlocked::PREFAB_NAME, nullptr);
+    ASSERT_TRUE(popup);
+    popup->Config("", FormationManager::Instance()->FormationClientIDs().at(1), "Formation.Wedge");
+    run.RunUntil([] { return false; }, 1.0);
+    Snapshot(run, "formation-popup-landscape");
+    ExpectLaidOut({"FormationName", "ClaimButton"}, LANDSCAPE, true);
+    StopDrawing();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The special-unit offer in the booted game, its claim pressed on screen and the rewarded ad answered by
 // the mediation simulator: the ad's location by unit, one unit per watched ad, a failed or skipped ad
-// leaves the popup open, no settings no ad; and the army's unlock check opening it for the won-stage count.
+// leaves the popup open, an ad watched after the popup went still pays once, no settings no ad; and the
+// army's unlock check opening it for the won-stage count.
 #include "tests/game/Flow/GameRun.hpp"
 
 #include "engine/core/Object.hpp"
@@ -9,6 +10,7 @@
 #include "engine/ui/UIText.hpp"
 #include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/TeamsManager.hpp"
+#include "game/Misc/GameText.hpp"
 #include "game/UI/ArmyPopUps.hpp"
 #include "kit/ZVCore/Zorvel/Zorvel.hpp"
 #include "kit/ZVGameSettings/Game/ExtraUnitSettings.hpp"
@@ -178,6 +180,22 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RewardUnitFailureTest,
                                            FailureRow{"Skipped", Skipped()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RewardUnitPopUpTest, AnAdWatchedAfterThePopupWentStillAddsTheUnitOnce) {
+    ASSERT_TRUE(UseExtra());
+    MediationShowScript show;
+    show.closeAfterSeconds = 1.0;
+    show.duplicateCallbacks = true;
+    MediationSdk::ScriptShow(MediationAdUnit::RewardedVideo, show);
+    PopUpRewardUnit* popup = Open("archer");
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(PressClaim());
+    ASSERT_TRUE(run->RunUntil([] { return MediationSdk::IsFullscreenOpen(); }, 2.0));
+    popup->Close(false);
+    RunFor(3.0);
+    EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+    EXPECT_EQ(Rewarded("archer"), 1);
+}
+
 TEST_F(RewardUnitPopUpTest, WithoutTheExtraUnitSettingsTheClaimDoesNothing) {
     UseExtra(false);
     ASSERT_TRUE(Open("cavalry"));
@@ -192,17 +210,17 @@ TEST_F(RewardUnitPopUpTest, ConfigShowsTheUnitsTextAndAnUnknownUnitTheEmptyKeysT
     PopUpRewardUnit* popup = Open("archer");
     ASSERT_TRUE(popup);
     const std::string title = popup->m_titleText.Get()->Text();
-    EXPECT_TRUE(title == ZVCore::Zorvel::GetLocalisedText("RewardUnit.Title1") ||
-                title == ZVCore::Zorvel::GetLocalisedText("RewardUnit.Title2"))
-        << title;
-    EXPECT_EQ(popup->m_unlockText.Get()->Text(), ZVCore::Zorvel::GetLocalisedText("RewardUnit.ArcherDesc"));
+    EXPECT_TRUE(title == GameText("RewardUnit.Title1") || title == GameText("RewardUnit.Title2")) << title;
+    EXPECT_EQ(popup->m_unlockText.Get()->Text(), GameText("RewardUnit.ArcherDesc"));
     EXPECT_NE(popup->m_unlockText.Get()->Text(), "RewardUnit.ArcherDesc");
     EXPECT_TRUE(popup->m_displayImage.Get()->GetSprite().has_value());
     EXPECT_EQ(popup->ClientID(), "archer");
 
     PopUpRewardUnit* unknown = Open("dragon");
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), ZVCore::Zorvel::GetLocalisedText(""));
+    // The empty key's text: nothing, rather than a placeholder.
+    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), GameText(""));
+    EXPECT_EQ(unknown->m_unlockText.Get()->Text(), "");
     EXPECT_FALSE(unknown->m_displayImage.Get()->GetSprite().has_value());
 }
 

@@ -28,15 +28,16 @@ namespace ZVXPromo::test {
 
 class XPromoTest : public ::testing::Test {
 protected:
-    // The core facade with save data and, when given, the web-resource cache; the creative player's
-    // stage templates.
-    void StartCore(ZVCore::WebResourcesManager* web = nullptr) {
+    // The core facade with save data and, when given, the web-resource cache and the core UI (popups);
+    // the creative player's stage templates.
+    void StartCore(ZVCore::WebResourcesManager* web = nullptr, ZVCore::CoreUI* coreUI = nullptr,
+                   ZVCore::NetworkSettingsManager* network = nullptr) {
         ASSERT_FALSE(m_scratch.Path().empty());
         eng::Folders::SetDataDir(m_scratch.Path());
         m_engine = std::make_unique<eng::Engine>(eng::EngineOptions{});
         ASSERT_TRUE(m_saveData.Initialise(nullptr));
-        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr, web, nullptr, nullptr);
+        ZVCore::Umbrella::InitialiseCoreUmbrella(&m_saveData, nullptr, nullptr, nullptr, nullptr, coreUI,
+                                                 network, web, nullptr, nullptr);
         content::RegisterXPromoTemplates();
     }
     void StopCore() {
