@@ -418,6 +418,10 @@ struct BannerCase {
     bool neverPrepared;
     int played;
     int failed;
+    // The bytes cached for the clip before the banner shows; none keeps the playable clip.
+    const char* cachedClip = nullptr;
+    // The clip is still cached once the banner is gone.
+    bool clipKept = true;
 };
 
 TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOnce) {
@@ -431,6 +435,20 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
          0},
         {"no picture at all", {.id = "n", .location = "Banner", .image = "img/missing.png"}, false, 0, 1},
         {"location may not show", {.id = "x", .location = "Elsewhere", .image = "img/a.png"}, false, 0, 1},
+        {"foreign cached file: still image instead, file forgotten",
+         {.id = "f", .location = "Banner", .image = "img/a.png", .timerMs = 500},
+         false,
+         1,
+         0,
+         "<html>not a video</html>",
+         false},
+        {"truncated cached file: still image instead, file forgotten",
+         {.id = "t", .location = "Banner", .image = "img/a.png", .timerMs = 500},
+         false,
+         1,
+         0,
+         "DVKVID",
+         false},
     };
     for (BannerCase banner : cases) {
         SCOPED_TRACE(banner.name);
@@ -438,13 +456,19 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
             banner.ad.video = Clip();
             eng::sdk::VideoPlayer::SetPrepareDelay(eng::sdk::NEVER);
         }
+        if (banner.cachedClip) {
+            // A clip of its own: the playable one of the earlier cases stays cached.
+            banner.ad.video = m_server->Url("/v/" + banner.ad.id + ".mp4");
+            m_server->Reply("GET", "/v/" + banner.ad.id + ".mp4", TestHttpReply::Text(banner.cachedClip));
+        }
         ZVCore::Umbrella::Core()->SetInt(ZVCore::BucketCrossPromotion::CROSS_PROMOTION_LOC_INDEX, 0,
                                          "Banner");
         m_manager = std::make_unique<CrossPromotionManager>();
         m_display.Initialise(&m_templates, m_manager.get());
         Answer({banner.ad}, {{banner.ad.location, "{}"}});
-        if (banner.neverPrepared) {
-            ASSERT_TRUE(RunUntil([&] { return ClipCached(); }));
+        const auto videoCached = [&] { return m_manager->Cache().IsVideoCached(banner.ad.video, false); };
+        if (!banner.ad.video.empty()) {
+            ASSERT_TRUE(RunUntil(videoCached));
         }
         int played = 0;
         int failed = 0;
@@ -461,6 +485,11 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
         EXPECT_EQ(failed, banner.failed);
         EXPECT_EQ(m_display.Banner(), nullptr);
         EXPECT_EQ(m_coreUI.GetCanvas()->Owner().GetComponentInChildren<CrossPromotionBanner>(true), nullptr);
+        if (!banner.ad.video.empty()) {
+            EXPECT_EQ(videoCached(), banner.clipKept);
+            EXPECT_EQ(eng::Files::Exists(CrossPromotionCache::ComposeVideoPath(banner.ad.video, "mp4")),
+                      banner.clipKept);
+        }
         eng::sdk::VideoPlayer::SetPrepareDelay(0.0);
     }
 }
@@ -531,16 +560,7 @@ TEST_F(CrossPromotionDisplayTest, ThePublishButtonHidesWithoutALinkAndOpensIt) {
 
 // Clicks the active button on the object named `name` under `root`.
 bool Click(const eng::Object& root, std::string_view name) {
-    for (eng::UIButton* button : eng::Object::FindAllOfType<eng::UIButton>()) {
-        bool under = false;
-        for (const eng::Object* up = &button->Owner(); up; up = up->Parent())
-            under = under || up == &root;
-        if (under && button->Owner().Name() == name && button->Owner().ActiveInHierarchy()) {
-            button->Click();
-            return true;
-        }
-    }
-    return false;
+    return ZVXPromo::test::ClickButton(root, name);
 }
 
 TEST_F(CrossPromotionDisplayTest, TheContentTemplatesPlayTheirAdsAndTheirButtonsWork) {
