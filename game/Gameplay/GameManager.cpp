@@ -32,9 +32,24 @@
 #include "kit/ZVGameplay/Upgrades/UpgradeManager.hpp"
 #include "kit/ZVGameplay/Utils/Pool.hpp"
 
+#include <functional>
 #include <string>
 
 namespace {
+
+// Stands in for a screen whose template builds none (the caller logs it), so no stage ends on a screen
+// nobody can leave: a full-screen object with the screen component, dressed by the caller.
+template <class T>
+eng::Template BareScreen(const char* name, ScreenID id, std::function<void(eng::Object&, T&)> dress = {}) {
+    return eng::Template(std::string("Bare") + name, [name, id, dress]() -> eng::Object& {
+        eng::Object& object = eng::Object::Create(name);
+        eng::UIRect::Of(object).Stretch();
+        T& screen = object.AddComponent<T>();
+        screen.m_screenID = id;
+        if (dress) dress(object, screen);
+        return object;
+    });
+}
 
 // Memory in MB below which a device counts as low-end when the settings hold no threshold.
 constexpr int DEFAULT_MEMORY_THRESHOLD_MB = 3700;
@@ -175,18 +190,14 @@ void GameManager::ShowStartScreen(bool push) {
     // press anywhere.
     eng::Log(eng::LogLevel::Error, "GameManager",
              "no start screen to show: a press anywhere starts the battle");
-    const eng::Template bare("BareStartScreen", []() -> eng::Object& {
-        eng::Object& object = eng::Object::Create("StartScreen");
-        eng::UIRect::Of(object).Stretch();
-        StartScreen& start = object.AddComponent<StartScreen>();
-        start.m_screenID = ScreenID::START_SCREEN;
-        object.AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.0f});
-        const eng::Handle<StartScreen> target(start);
-        object.AddComponent<eng::UIButton>().AddOnClick([target] {
-            if (StartScreen* live = target.Get()) live->StartGame();
+    const eng::Template bare = BareScreen<StartScreen>(
+        "StartScreen", ScreenID::START_SCREEN, [](eng::Object& object, StartScreen& start) {
+            object.AddComponent<eng::UIImage>().SetColour({0.0f, 0.0f, 0.0f, 0.0f});
+            const eng::Handle<StartScreen> target(start);
+            object.AddComponent<eng::UIButton>().AddOnClick([target] {
+                if (StartScreen* live = target.Get()) live->StartGame();
+            });
         });
-        return object;
-    });
     if (push) {
         screens->PushScreen(bare, false);
     } else {
@@ -205,8 +216,16 @@ void GameManager::ShowGameScreen(bool hideObjects) {
             stack.size() > 1 && stack[stack.size() - 2]->GetScreenID() == ScreenID::GAMEPLAY_SCREEN;
         const std::string path =
             GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN);
-        screen = gameBelow ? screens->ReplaceScreenAtStackLevel(path, static_cast<int>(stack.size()) - 2)
-                           : screens->ReplaceScreen(path, false);
+        const auto show = [&](const eng::Template& prefab) {
+            return gameBelow ? screens->ReplaceScreenAtStackLevel(prefab, static_cast<int>(stack.size()) - 2)
+                             : screens->ReplaceScreen(prefab, false);
+        };
+        screen = show(eng::Template::FromPath(path));
+        if (!screen) {
+            // The battle goes on under a bare game screen rather than under the start screen.
+            eng::Log(eng::LogLevel::Error, "GameManager", "no game screen to show: a bare one stands in");
+            screen = show(BareScreen<GameScreen>("GameScreen", ScreenID::GAMEPLAY_SCREEN));
+        }
     }
     if (auto* game = dynamic_cast<GameScreen*>(screen)) game->Config(hideObjects);
     if (!m_stageStartPending) return;
@@ -229,11 +248,7 @@ void GameManager::ShowFightOverScreen(LevelCompleteStatus status) {
                  "no fight-over screen to show: the stage's coins are collected");
         UI::ScreenManager* screens = UI::ScreenManager::Instance();
         if (!screens) return;
-        const eng::Template bare("BareLevelCompleteScreen", []() -> eng::Object& {
-            eng::Object& object = eng::Object::Create("LevelCompleteScreen");
-            object.AddComponent<LevelCompleteScreen>();
-            return object;
-        });
+        const eng::Template bare = BareScreen<LevelCompleteScreen>("LevelCompleteScreen", ScreenID::NONE);
         if (auto* complete = dynamic_cast<LevelCompleteScreen*>(screens->ReplaceScreen(bare, false))) {
             complete->Config(status);
             complete->OnCollectPressed();

@@ -139,6 +139,12 @@ std::optional<std::string> CrossPromotionLocation::GetVideoPath() const {
     return m_cache->GetCachedVideo(m_currentAd->videoUrl);
 }
 
+void CrossPromotionLocation::ForgetCurrentVideo() {
+    if (!m_currentAd || m_currentAd->videoUrl.empty() || !m_cache) return;
+    m_cache->DeleteFromDisk(m_currentAd->videoUrl);
+    m_cache->RemoveUrlFromCachedList(m_currentAd->videoUrl);
+}
+
 std::optional<std::string> CrossPromotionLocation::GetImage(const std::string& contentHost) const {
     if (!m_currentAd || m_currentAd->backupImageUrl.empty()) return std::nullopt;
     return contentHost + m_currentAd->backupImageUrl;

@@ -63,6 +63,9 @@ public:
     std::int32_t BumpIndex();
     void CacheNext();
     [[nodiscard]] std::optional<std::string> GetVideoPath() const;
+    // Forgets the current ad's cached video (a file that cannot play): off the disk and out of the list,
+    // so the next show downloads it again.
+    void ForgetCurrentVideo();
     // The content host's address of the still image.
     [[nodiscard]] std::optional<std::string> GetImage(const std::string& contentHost) const;
 

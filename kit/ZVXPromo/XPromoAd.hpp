@@ -60,6 +60,9 @@ public:
     void CampaignDisplayed();
     void SetMlPredictValues(std::optional<float> modelBid, std::optional<float> pLTV);
     void ResetMLPredictValues() { m_mlPredictValues = {}; }
+    // Debugging snapshot: campaign id, the entries, the index with its time stamps, the current entry and
+    // the creative.
+    [[nodiscard]] ZVCore::Hashtable GenerateHashTable() const;
 
 private:
     void SaveCampaignIndex() const;

@@ -83,6 +83,8 @@ public:
     void PreselectTestingAdForAllTypesOnlyIfThereIsNoAdSelected(int typeOfAd);
     void HandleNewPlayer(const std::shared_ptr<ZVServer::Requests::Player>& player);
     void ForceAdSelection(const std::string& campaignID);
+    // Debugging snapshot of the ads, candidates, selections, lifetime value and impression total.
+    [[nodiscard]] ZVCore::Hashtable GenerateHashTable();
 
     // Inspection.
     [[nodiscard]] LowLatencyCounters::XPromoLowLatencyCountersManager* CountersManager() const noexcept {

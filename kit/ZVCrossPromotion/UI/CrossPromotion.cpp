@@ -205,6 +205,9 @@ eng::Routine CrossPromotion::PlayVideo(std::string videoPath) {
         timer += eng::Time::DeltaTime();
         // A file that cannot play is as good as one that never prepares.
         if (!player->IsPlaying() || timer > static_cast<double>(CrossPromotionManager::MaxWaitTime())) {
+            // A truncated or foreign file is forgotten, so the next show downloads it afresh; a slow one
+            // stays.
+            if (!player->IsPlaying() && m_adLocation) m_adLocation->ForgetCurrentVideo();
             player->Stop();
             StartRoutine(StartStaticAd());
             co_return;

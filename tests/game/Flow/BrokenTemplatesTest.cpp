@@ -1,5 +1,6 @@
-// The game with screen and popup templates that build nothing usable: the stage still ends, its coins are
-// collected once and the flow goes on; a formation still unlocks; each with a log line saying why.
+// The game with screen and popup templates that build nothing usable: bare screens stand in, so the
+// stage still plays and ends, its coins are collected once and the flow goes on; a formation still
+// unlocks; each with a log line saying why.
 #include "tests/game/Flow/GameRun.hpp"
 
 #include "engine/core/Log.hpp"
@@ -28,16 +29,28 @@ namespace {
 
 using game::test::Coins;
 using game::test::GameRun;
+using ScreenID = GameScreenManager::ScreenID;
 
-TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndGoesOn) {
-    const eng::test::ScratchDir dir("dravolk-broken-templates");
-    GameRun run(dir.Path(), nullptr);
-    run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] {
-        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
-    }));
-    eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::LEVEL_COMPLETE),
-                             []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
+// The game booted and ready to play, and a way to break one of its templates.
+class BrokenTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run.WaitForNetwork(false);
+        ASSERT_TRUE(run.RunUntil(GameRun::ReadyToPlay));
+    }
+
+    // The template at `path` then builds an object without the component its users look for.
+    static void Break(const std::string& path) {
+        eng::Templates::Register(path, []() -> eng::Object& { return eng::Object::Create("Broken"); });
+    }
+    static void Break(ScreenID id) { Break(GameScreenManager::GetScreenName(id)); }
+
+    eng::test::ScratchDir dir{"dravolk-broken-templates"};
+    GameRun run{dir.Path(), nullptr};
+};
+
+TEST_F(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndGoesOn) {
+    Break(ScreenID::LEVEL_COMPLETE);
     eng::LogCapture log;
     const std::int64_t before = Coins();
     const eng::Handle<StartScreen> first(*GameRun::Current<StartScreen>());
@@ -62,15 +75,8 @@ TEST(BrokenTemplates, AFightOverScreenWithoutItsTemplateCollectsTheStageOnceAndG
 
 // A start screen template that builds no screen: after the stage a bare start screen stands in, and a
 // press anywhere on it starts the next battle.
-TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress) {
-    const eng::test::ScratchDir dir("dravolk-broken-start");
-    GameRun run(dir.Path(), nullptr);
-    run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] {
-        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
-    }));
-    eng::Templates::Register(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::START_SCREEN),
-                             []() -> eng::Object& { return eng::Object::Create("NotAScreen"); });
+TEST_F(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress) {
+    Break(ScreenID::START_SCREEN);
     eng::LogCapture log;
     const eng::Handle<StartScreen> first(*GameRun::Current<StartScreen>());
     first.Get()->StartGame();
@@ -85,14 +91,22 @@ TEST(BrokenTemplates, AStartScreenWithoutItsTemplateStartsTheNextBattleAtAPress)
     ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
 }
 
+// A game screen template that builds no screen: the battle plays under a bare game screen, not under the
+// start screen, and ends on the fight-over screen as usual.
+TEST_F(BrokenTemplates, AGameScreenWithoutItsTemplateLeavesTheBattleUnderABareOne) {
+    Break(ScreenID::GAMEPLAY_SCREEN);
+    eng::LogCapture log;
+    GameRun::Current<StartScreen>()->StartGame();
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<GameScreen>() != nullptr; }, 10.0));
+    EXPECT_TRUE(log.Contains("no game screen to show", eng::LogLevel::Error));
+    EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStack().size(), 1u);
+    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<LevelCompleteScreen>() != nullptr; }, 240.0));
+}
+
 // The unlock check with a formation-unlocked template that builds no popup: the formation is granted
 // as the popup's claim would, the unlocked and closed events are raised once each (so the formation
 // button and its first-time tip hear of it), and a log line says why.
-TEST(BrokenTemplates, AFormationWithoutItsPopupIsGrantedAndClosesLikeThePopup) {
-    const eng::test::ScratchDir dir("dravolk-broken-formation");
-    GameRun run(dir.Path(), nullptr);
-    run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] { return GameRun::Current<StartScreen>() != nullptr; }));
+TEST_F(BrokenTemplates, AFormationWithoutItsPopupIsGrantedAndClosesLikeThePopup) {
     const auto settings = ZVCore::Zorvel::GetGameSettings();
     ASSERT_TRUE(settings && settings->formationSettings && settings->formationSettings->formations &&
                 settings->gameplaySettings && settings->gameplaySettings->prizeBoxSettings);
@@ -104,8 +118,7 @@ TEST(BrokenTemplates, AFormationWithoutItsPopupIsGrantedAndClosesLikeThePopup) {
     const std::string due = formations[1]->formationClientID.value_or("");
     FormationManager* manager = FormationManager::Instance();
     ASSERT_FALSE(manager->HasUnlockedFormation(due));
-    eng::Templates::Register(FormationManager::FORMATION_UNLOCKED_POPUP,
-                             []() -> eng::Object& { return eng::Object::Create("NotAPopup"); });
+    Break(FormationManager::FORMATION_UNLOCKED_POPUP);
     int unlocked = 0;
     int closed = 0;
     const auto unlockedToken = FormationManager::FormationUnlocked.Subscribe([&unlocked] { ++unlocked; });

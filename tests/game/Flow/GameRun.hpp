@@ -96,6 +96,10 @@ public:
         return screens ? dynamic_cast<T*>(screens->GetCurrentScreen()) : nullptr;
     }
     [[nodiscard]] static LevelManager* Level() { return LevelManager::ExistingInstance(); }
+    // A start screen shows over a built level: the game is ready to play.
+    [[nodiscard]] static bool ReadyToPlay() {
+        return Current<StartScreen>() && Level() && Level()->LevelsBuilt() > 0;
+    }
 
 private:
     struct Statics {

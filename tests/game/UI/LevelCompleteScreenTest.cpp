@@ -34,9 +34,7 @@ TEST(LevelCompleteScreenTest, PaysItsShareAndOffersItsButtonsOnTime) {
     const eng::test::ScratchDir dir("dravolk-level-complete");
     GameRun run(dir.Path(), nullptr);
     run.WaitForNetwork(false);
-    ASSERT_TRUE(run.RunUntil([] {
-        return GameRun::Current<StartScreen>() && GameRun::Level() && GameRun::Level()->LevelsBuilt() > 0;
-    }));
+    ASSERT_TRUE(run.RunUntil(GameRun::ReadyToPlay));
     const auto settings = ZVCore::Zorvel::GetGameSettings();
     ASSERT_TRUE(settings && settings->economySettings && settings->gameplaySettings &&
                 settings->gameOverVideoRewardButton);

@@ -1,6 +1,7 @@
 // The special-unit offer in the booted game, its claim pressed on screen and the rewarded ad answered by
 // the mediation simulator: the ad's location by unit, one unit per watched ad, a failed or skipped ad
-// leaves the popup open, no settings no ad; and the army's unlock check opening it for the won-stage count.
+// leaves the popup open, an ad watched after the popup went still pays once, no settings no ad; and the
+// army's unlock check opening it for the won-stage count.
 #include "tests/game/Flow/GameRun.hpp"
 
 #include "engine/core/Object.hpp"
@@ -178,6 +179,22 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RewardUnitFailureTest,
                          ::testing::Values(FailureRow{"ShowFails", Failing()},
                                            FailureRow{"Skipped", Skipped()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardUnitPopUpTest, AnAdWatchedAfterThePopupWentStillAddsTheUnitOnce) {
+    ASSERT_TRUE(UseExtra());
+    MediationShowScript show;
+    show.closeAfterSeconds = 1.0;
+    show.duplicateCallbacks = true;
+    MediationSdk::ScriptShow(MediationAdUnit::RewardedVideo, show);
+    PopUpRewardUnit* popup = Open("archer");
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(PressClaim());
+    ASSERT_TRUE(run->RunUntil([] { return MediationSdk::IsFullscreenOpen(); }, 2.0));
+    popup->Close(false);
+    RunFor(3.0);
+    EXPECT_FALSE(eng::Object::FindFirstOfType<PopUpRewardUnit>());
+    EXPECT_EQ(Rewarded("archer"), 1);
+}
 
 TEST_F(RewardUnitPopUpTest, WithoutTheExtraUnitSettingsTheClaimDoesNothing) {
     UseExtra(false);

@@ -1,8 +1,13 @@
 #include "kit/ZVCrossPromotion/CrossPromotionDisplay.hpp"
 
+#include "content/templates/KitTemplates.hpp"
+#include "engine/ui/UIButton.hpp"
+#include "kit/ZVCrossPromotion/CrossPromotionInterface.hpp"
+
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/device/DeviceProfile.hpp"
 #include "engine/device/OpenUrl.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/sdk/SdkPump.hpp"
@@ -413,6 +418,10 @@ struct BannerCase {
     bool neverPrepared;
     int played;
     int failed;
+    // The bytes cached for the clip before the banner shows; none keeps the playable clip.
+    const char* cachedClip = nullptr;
+    // The clip is still cached once the banner is gone.
+    bool clipKept = true;
 };
 
 TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOnce) {
@@ -426,6 +435,20 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
          0},
         {"no picture at all", {.id = "n", .location = "Banner", .image = "img/missing.png"}, false, 0, 1},
         {"location may not show", {.id = "x", .location = "Elsewhere", .image = "img/a.png"}, false, 0, 1},
+        {"foreign cached file: still image instead, file forgotten",
+         {.id = "f", .location = "Banner", .image = "img/a.png", .timerMs = 500},
+         false,
+         1,
+         0,
+         "<html>not a video</html>",
+         false},
+        {"truncated cached file: still image instead, file forgotten",
+         {.id = "t", .location = "Banner", .image = "img/a.png", .timerMs = 500},
+         false,
+         1,
+         0,
+         "DVKVID",
+         false},
     };
     for (BannerCase banner : cases) {
         SCOPED_TRACE(banner.name);
@@ -433,13 +456,19 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
             banner.ad.video = Clip();
             eng::sdk::VideoPlayer::SetPrepareDelay(eng::sdk::NEVER);
         }
+        if (banner.cachedClip) {
+            // A clip of its own: the playable one of the earlier cases stays cached.
+            banner.ad.video = m_server->Url("/v/" + banner.ad.id + ".mp4");
+            m_server->Reply("GET", "/v/" + banner.ad.id + ".mp4", TestHttpReply::Text(banner.cachedClip));
+        }
         ZVCore::Umbrella::Core()->SetInt(ZVCore::BucketCrossPromotion::CROSS_PROMOTION_LOC_INDEX, 0,
                                          "Banner");
         m_manager = std::make_unique<CrossPromotionManager>();
         m_display.Initialise(&m_templates, m_manager.get());
         Answer({banner.ad}, {{banner.ad.location, "{}"}});
-        if (banner.neverPrepared) {
-            ASSERT_TRUE(RunUntil([&] { return ClipCached(); }));
+        const auto videoCached = [&] { return m_manager->Cache().IsVideoCached(banner.ad.video, false); };
+        if (!banner.ad.video.empty()) {
+            ASSERT_TRUE(RunUntil(videoCached));
         }
         int played = 0;
         int failed = 0;
@@ -456,6 +485,11 @@ TEST_F(CrossPromotionDisplayTest, ABannerPlaysOneAdThenRemovesItselfAndReportsOn
         EXPECT_EQ(failed, banner.failed);
         EXPECT_EQ(m_display.Banner(), nullptr);
         EXPECT_EQ(m_coreUI.GetCanvas()->Owner().GetComponentInChildren<CrossPromotionBanner>(true), nullptr);
+        if (!banner.ad.video.empty()) {
+            EXPECT_EQ(videoCached(), banner.clipKept);
+            EXPECT_EQ(eng::Files::Exists(CrossPromotionCache::ComposeVideoPath(banner.ad.video, "mp4")),
+                      banner.clipKept);
+        }
         eng::sdk::VideoPlayer::SetPrepareDelay(0.0);
     }
 }
@@ -522,6 +556,105 @@ TEST_F(CrossPromotionDisplayTest, ThePublishButtonHidesWithoutALinkAndOpensIt) {
     button.OnPublishPressed();
     ASSERT_FALSE(eng::OpenedUrls().empty());
     EXPECT_EQ(eng::OpenedUrls().back(), "https://publisher.example/games");
+}
+
+// Clicks the active button on the object named `name` under `root`.
+bool Click(const eng::Object& root, std::string_view name) {
+    for (eng::UIButton* button : eng::Object::FindAllOfType<eng::UIButton>()) {
+        bool under = false;
+        for (const eng::Object* up = &button->Owner(); up; up = up->Parent())
+            under = under || up == &root;
+        if (under && button->Owner().Name() == name && button->Owner().ActiveInHierarchy()) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(CrossPromotionDisplayTest, TheContentTemplatesPlayTheirAdsAndTheirButtonsWork) {
+    content::RegisterCrossPromotionTemplates();
+    auto& configuration =
+        eng::Object::Create("CrossPromotionInterface").AddComponent<CrossPromotionInterface>();
+    configuration.m_prefabCrossPromotionAmbient =
+        eng::Template::FromPath(content::CROSS_PROMOTION_AMBIENT_TEMPLATE);
+    configuration.m_prefabCrossPromotionInterstitial =
+        eng::Template::FromPath(content::CROSS_PROMOTION_INTERSTITIAL_TEMPLATE);
+    configuration.m_prefabCrossPromotionBanner =
+        eng::Template::FromPath(content::CROSS_PROMOTION_BANNER_TEMPLATE);
+    m_display.Initialise(&configuration, m_manager.get());
+    Answer(
+        {{.id = "a", .location = "Ambient", .image = "img/a.png", .action = "https://store.example/ambient"},
+         {.id = "i", .location = "Interstitial", .image = "img/a.png", .action = "https://store.example/i"},
+         {.id = "b", .location = "Boot"},
+         {.id = "n", .location = "Banner", .image = "img/a.png", .timerMs = 500}},
+        {{"Ambient", "{}"},
+         {"Interstitial", R"({"delayBeforeClose": 1000})"},
+         {"Boot", "{}"},
+         {"Banner", "{}"}});
+
+    // The ambient ad: its picture with "Play now" under it; a press opens the ad's store link.
+    eng::Object& container = eng::Object::Create("AmbientContainer");
+    ASSERT_TRUE(m_display.TryShowCrossPromotionAmbient(&container));
+    auto* ambient = container.GetComponentInChildren<CrossPromotionAmbient>();
+    ASSERT_TRUE(RunUntil([&] { return ambient->Player() && Visible(ambient->Player()); }));
+    const eng::Object* playNow = eng::Object::Find("PlayNow");
+    ASSERT_NE(playNow, nullptr);
+    EXPECT_TRUE(playNow->ActiveSelf());
+    ASSERT_TRUE(Click(container, "Visual"));
+    EXPECT_EQ(eng::OpenedUrls(), std::vector<std::string>{"https://store.example/ambient"});
+
+    // The boot interstitial: the close icon takes presses only after the delay.
+    int finished = 0;
+    ASSERT_TRUE(m_display.TryShowBootPromotionInterstitial([&] { ++finished; }));
+    eng::Object* popup = eng::Object::Find("CrossPromotionInterstitial");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(Click(*popup, "CloseIcon"));
+    RunFor(1.2);
+    ASSERT_TRUE(Click(*popup, "CloseIcon"));
+    RunFor(0.1);
+    EXPECT_EQ(finished, 1);
+
+    // The banner plays its still image once and goes.
+    int played = 0;
+    m_display.ShowCrossPromotionBanner([&] { ++played; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return played > 0; }));
+    RunFor(0.1);
+    EXPECT_EQ(m_display.Banner(), nullptr);
+    EXPECT_EQ(eng::Object::Find("CrossPromotionBanner"), nullptr);
+}
+
+TEST_F(CrossPromotionDisplayTest, InterstitialAndBannerRulesAskTheNetworkAndCountRefusals) {
+    Answer({{.id = "i", .location = "Interstitial", .image = "img/a.png"},
+            {.id = "b", .location = "Boot"},
+            {.id = "n", .location = "Banner", .image = "img/a.png"}},
+           {{"Interstitial", R"({"adsBeforeFirst": 1})"},
+            {"Boot", "{}"},
+            {"Banner", R"({"adsBeforeFirst": 2})"}});
+    const auto offline = [](bool off) {
+        eng::Device::Edit([off](eng::DeviceProfile& profile) {
+            profile.reachability = off ? eng::Reachability::None : eng::Reachability::LocalNetwork;
+        });
+    };
+    offline(true);
+    EXPECT_FALSE(m_display.CanShowCrossPromotionInterstitial());
+    EXPECT_FALSE(m_display.CanShowCrossPromotionBanner());
+    // Offline the boot attempt is not used up.
+    EXPECT_FALSE(m_display.TryShowBootPromotionInterstitial(nullptr));
+    offline(false);
+
+    // Each refused banner request counts an ad: the third one shows.
+    EXPECT_FALSE(m_display.CanShowCrossPromotionBanner());
+    EXPECT_FALSE(m_display.CanShowCrossPromotionBanner());
+    EXPECT_TRUE(m_display.CanShowCrossPromotionBanner());
+    // The interstitial only counts the full-screen ads it is told about.
+    EXPECT_FALSE(m_display.CanShowCrossPromotionInterstitial());
+    EXPECT_FALSE(m_display.CanShowCrossPromotionInterstitial());
+    m_display.OtherInsterstitialShown();
+    EXPECT_TRUE(m_display.CanShowCrossPromotionInterstitial());
+
+    EXPECT_TRUE(m_display.TryShowBootPromotionInterstitial(nullptr));
+    EXPECT_EQ(m_display.BootInterstitialLocation(), "Boot");
 }
 
 } // namespace

@@ -333,6 +333,51 @@ TEST_F(XPromoManagerTest, RefusalsAnswerOnceWithTheirCodes) {
     EXPECT_EQ(m_heard.fullscreenFinished, std::vector<int>{2});
 }
 
+TEST_F(XPromoManagerTest, TheSnapshotListsAdsCandidatesSelectionsLtvAndPlays) {
+    m_server->Reply("GET", "/cdn/still.png", TestHttpReply::Text(PngBytes()));
+    Answer("[" + Stage("still.png", "png") + "]", "[" + Campaign("k1", "testing", 0.5f) + "]");
+    const ZVCore::Hashtable snapshot = m_manager->GenerateHashTable();
+
+    const ZVCore::Hashtable* all = snapshot.GetHashtable("all ads");
+    ASSERT_NE(all, nullptr);
+    const ZVCore::Hashtable* interstitials = all->GetHashtable("INTERSTITIAL (1)");
+    ASSERT_NE(interstitials, nullptr);
+    ASSERT_NE(all->GetHashtable("REWARD (0)"), nullptr);
+    const ZVCore::Hashtable* testing = interstitials->GetHashtable("TESTING Lane (1)");
+    ASSERT_NE(testing, nullptr);
+    EXPECT_NE(interstitials->GetHashtable("ML Lane (0)"), nullptr);
+    const ZVCore::Hashtable* ad = testing->GetHashtable("1. promo-one");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->GetString("campaign id"), "k1");
+    EXPECT_EQ(ad->GetString("creative"), "promo-one");
+    EXPECT_EQ(ad->GetInt("index", -1), 0);
+    ASSERT_NE(ad->GetHashtable("campaigns"), nullptr);
+    EXPECT_NE(ad->GetHashtable("campaigns")->GetHashtable("index 0"), nullptr);
+    ASSERT_NE(ad->GetHashtable("current campaign"), nullptr);
+    EXPECT_EQ(ad->GetHashtable("current campaign")->GetString("campaignID"), "k1");
+    EXPECT_NE(ad->GetHashtable("index timestamps"), nullptr);
+
+    const ZVCore::Hashtable* preselected = snapshot.GetHashtable("preselected ads");
+    ASSERT_NE(preselected, nullptr);
+    const ZVCore::Hashtable* candidates = preselected->GetHashtable("INTERSTITIAL (1)");
+    ASSERT_NE(candidates, nullptr);
+    EXPECT_NE(candidates->GetHashtable("TESTING - promo-one"), nullptr);
+    EXPECT_EQ(candidates->GetString("ML"), "None");
+
+    const ZVCore::Hashtable* selected = snapshot.GetHashtable("selected ads");
+    ASSERT_NE(selected, nullptr);
+    EXPECT_NE(selected->GetHashtable("INTERSTITIAL - TESTING - promo-one"), nullptr);
+    EXPECT_EQ(selected->GetString("REWARD"), "None");
+
+    const ZVCore::Hashtable* ltv = snapshot.GetHashtable("ltv");
+    ASSERT_NE(ltv, nullptr);
+    EXPECT_FLOAT_EQ(ltv->GetFloat("lifetime"), 2.0f);
+    EXPECT_FLOAT_EQ(ltv->GetFloat("since boost"), 0.0f);
+    EXPECT_FLOAT_EQ(ltv->GetFloat("total"), 2.0f);
+    ASSERT_NE(snapshot.GetHashtable("playCount"), nullptr);
+    EXPECT_EQ(snapshot.GetHashtable("playCount")->GetInt("play Count", -1), 0);
+}
+
 TEST_F(XPromoManagerTest, TheMlLaneTakesThePredictionsAndWinsATie) {
     m_server->Reply("GET", "/cdn/a.png", TestHttpReply::Text("png"));
     Answer("[" + Stage("a.png", "png") + "]",
