@@ -4,7 +4,8 @@
 // the game round's steps per frame and its deaths replayed, so both sides step the same work frame by
 // frame. Rounds alternate which side runs first (load drift hits both alike); printed are medians over
 // rounds of each round's median and 99th-percentile frame cost, the ratio of the two sides' mean frame
-// costs and the simulated-to-wall time ratio.
+// costs and the simulated-to-wall time ratio. The same figures from the thread's own processor time follow:
+// on a loaded machine a frame's wall time also holds the time the thread waited for a processor.
 //
 //   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
 //                [--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings]
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,7 @@ struct Load {
     int settled = 0;
     int manifolds = 0;
     double seconds = 0.0; // the frame's cost
+    double cpu = 0.0;     // in processor time
 };
 
 // What the game round did, frame by frame, for the bare round to replay.
@@ -86,8 +89,16 @@ struct Figures {
     double wall = 0.0;
 };
 
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct GameRound {
     Figures frames;
+    Figures cpu; // the same frames in processor time
     double simulated = 0.0;
     bool over = false;
     bool won = false;
@@ -102,6 +113,7 @@ struct GameRound {
 
 struct BareRound {
     Figures frames;
+    Figures cpu;
     int bodies = 0;
     int joints = 0;
     double awake = 0.0;
@@ -159,17 +171,21 @@ GameRound RunGame(const Options& options) {
     run.Start();
     if (!options.ragdollsOnly) round.schedule.spec.extras = run.Extras();
     std::vector<double> costs;
+    std::vector<double> cpu;
     std::uint64_t steps = world.Stats().steps;
     while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         run.RunFrame(FRAME);
+        cpu.push_back(ThreadSeconds() - cpuStart);
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         const eng::PhysicsStats stats = world.Stats();
         round.schedule.steps.push_back(static_cast<int>(stats.steps - steps));
         steps = stats.steps;
         round.awake += stats.awakeBodies;
         round.manifolds += stats.contactManifolds;
-        round.load.push_back({stats.awakeBodies, stats.settledBodies, stats.contactManifolds, costs.back()});
+        round.load.push_back(
+            {stats.awakeBodies, stats.settledBodies, stats.contactManifolds, costs.back(), cpu.back()});
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
@@ -181,6 +197,7 @@ GameRound RunGame(const Options& options) {
         round.manifolds /= static_cast<double>(costs.size());
     }
     round.frames = Summarise(std::move(costs));
+    round.cpu = Summarise(std::move(cpu));
     round.simulated = run.SimulatedSeconds();
     round.over = run.Over();
     round.won = run.FriendlyWon();
@@ -194,22 +211,26 @@ BareRound RunBare(const Schedule& schedule) {
     round.bodies = battle.Bodies();
     round.joints = battle.Joints();
     std::vector<double> costs;
+    std::vector<double> cpu;
     costs.reserve(schedule.steps.size());
+    cpu.reserve(schedule.steps.size());
     // Deaths arrive in the frame after the game had them; the first frame starts with everyone.
     const int perSide = schedule.spec.perSide;
     std::array<int, 2> living{perSide, perSide};
     for (std::size_t frame = 0; frame < schedule.steps.size(); ++frame) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadSeconds();
         for (int team = 0; team < 2; ++team) {
             if (living[static_cast<std::size_t>(team)] < battle.Living(team))
                 battle.KillDownTo(team, living[static_cast<std::size_t>(team)]);
         }
         for (int step = 0; step < schedule.steps[frame]; ++step)
             battle.Step();
+        cpu.push_back(ThreadSeconds() - cpuStart);
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         round.awake += battle.AwakeBodies();
         round.manifolds += battle.Manifolds();
-        round.load.push_back({battle.AwakeBodies(), 0, battle.Manifolds(), costs.back()});
+        round.load.push_back({battle.AwakeBodies(), 0, battle.Manifolds(), costs.back(), cpu.back()});
         // One bare ragdoll per unit of the game's army.
         const std::array<int, 2>& game = schedule.living[frame];
         for (std::size_t team = 0; team < 2; ++team)
@@ -220,6 +241,7 @@ BareRound RunBare(const Schedule& schedule) {
         round.manifolds /= static_cast<double>(costs.size());
     }
     round.frames = Summarise(std::move(costs));
+    round.cpu = Summarise(std::move(cpu));
     return round;
 }
 
@@ -275,21 +297,25 @@ void PrintTimeline(const GameRound& game, const BareRound& bare) {
     std::printf(
         "\n  load over time (last round; bodies and manifolds at the time, frame cost the mean up to the "
         "next)\n"
-        "      time   game: awake  settled  manifolds  frame ms    bare: awake  manifolds  frame ms\n");
+        "      time   game: awake  settled  manifolds  frame ms  (cpu ms)    bare: awake  manifolds  frame "
+        "ms  "
+        "(cpu ms)\n");
     const std::size_t every = static_cast<std::size_t>(TIMELINE_STEP / FRAME + 0.5);
-    const auto meanCost = [every](const std::vector<Load>& load, std::size_t from) {
+    const auto meanCost = [every](const std::vector<Load>& load, std::size_t from, double Load::*cost) {
         double sum = 0.0;
         std::size_t n = 0;
         for (std::size_t i = from; i < std::min(load.size(), from + every); ++i, ++n)
-            sum += load[i].seconds;
+            sum += load[i].*cost;
         return n > 0 ? 1000.0 * sum / static_cast<double>(n) : 0.0;
     };
     for (std::size_t frame = 0; frame < game.load.size(); frame += every) {
         const Load& g = game.load[frame];
         const Load b = frame < bare.load.size() ? bare.load[frame] : Load{};
-        std::printf("  %6.1f s %12d %8d %10d %9.2f %14d %10d %9.2f\n", static_cast<double>(frame) * FRAME,
-                    g.awake, g.settled, g.manifolds, meanCost(game.load, frame), b.awake, b.manifolds,
-                    meanCost(bare.load, frame));
+        std::printf("  %6.1f s %12d %8d %10d %9.2f %9.2f %14d %10d %9.2f %9.2f\n",
+                    static_cast<double>(frame) * FRAME, g.awake, g.settled, g.manifolds,
+                    meanCost(game.load, frame, &Load::seconds), meanCost(game.load, frame, &Load::cpu),
+                    b.awake, b.manifolds, meanCost(bare.load, frame, &Load::seconds),
+                    meanCost(bare.load, frame, &Load::cpu));
     }
 }
 
@@ -397,7 +423,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> gameMedian, gameP99, gameMean, bareMedian, bareP99, bareMean, ratio, medianRatio,
-        p99Ratio, gameSpeed, bareSpeed;
+        p99Ratio, gameSpeed, bareSpeed, gameCpuMedian, gameCpuP99, gameCpuMean, bareCpuMedian, bareCpuP99,
+        bareCpuMean, cpuRatio, cpuP99Ratio, gameCpuSpeed, bareCpuSpeed;
     for (std::size_t r = 0; r < games.size(); ++r) {
         const Figures& g = games[r].frames;
         const Figures& b = bares[r].frames;
@@ -412,6 +439,18 @@ int main(int argc, char** argv) {
         if (b.p99 > 0.0) p99Ratio.push_back(g.p99 / b.p99);
         if (g.wall > 0.0) gameSpeed.push_back(games[r].simulated / g.wall);
         if (b.wall > 0.0) bareSpeed.push_back(games[r].simulated / b.wall);
+        const Figures& gc = games[r].cpu;
+        const Figures& bc = bares[r].cpu;
+        gameCpuMedian.push_back(gc.median);
+        gameCpuP99.push_back(gc.p99);
+        gameCpuMean.push_back(gc.mean);
+        bareCpuMedian.push_back(bc.median);
+        bareCpuP99.push_back(bc.p99);
+        bareCpuMean.push_back(bc.mean);
+        if (bc.mean > 0.0) cpuRatio.push_back(gc.mean / bc.mean);
+        if (bc.p99 > 0.0) cpuP99Ratio.push_back(gc.p99 / bc.p99);
+        if (gc.wall > 0.0) gameCpuSpeed.push_back(games[r].simulated / gc.wall);
+        if (bc.wall > 0.0) bareCpuSpeed.push_back(games[r].simulated / bc.wall);
     }
     const double whole = Median(ratio);
     const double speed = Median(gameSpeed);
@@ -425,6 +464,13 @@ int main(int argc, char** argv) {
         whole, AIM_RATIO, Median(medianRatio), Median(p99Ratio));
     std::printf("  simulated / wall  game %.2fx (aim >= %.0fx)   bare %.2fx\n", speed, AIM_SPEED,
                 Median(bareSpeed));
+    std::printf("  processor time: game frame median %.2f ms p99 %.2f ms mean %.2f ms; bare median %.2f ms "
+                "p99 %.2f ms mean %.2f ms\n",
+                Ms(Median(gameCpuMedian)), Ms(Median(gameCpuP99)), Ms(Median(gameCpuMean)),
+                Ms(Median(bareCpuMedian)), Ms(Median(bareCpuP99)), Ms(Median(bareCpuMean)));
+    std::printf("  processor time: game / bare mean frame %.2fx   p99 frame %.2fx   simulated / processor "
+                "time game %.2fx bare %.2fx\n",
+                Median(cpuRatio), Median(cpuP99Ratio), Median(gameCpuSpeed), Median(bareCpuSpeed));
     if (!games.empty()) {
         std::printf("  bodies / joints  game %d / %d   bare %d / %d\n", games.back().bodies,
                     games.back().joints, bares.back().bodies, bares.back().joints);

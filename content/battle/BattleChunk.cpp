@@ -56,6 +56,7 @@ eng::RagdollSavings BattleRagdollSavings() {
     settings.pinnedIgnorePinned = false;
     settings.corpsesIgnoreCorpses = true;
     settings.settle = true;
+    settings.farLimits = true;
     return settings;
 }
 

@@ -334,6 +334,7 @@ void PhysicsWorld::Step(float dt) {
     }
     impl.SyncIn(dt);
     impl.SyncStatics();
+    impl.stepDt = dt;
     const auto simulationStart = std::chrono::steady_clock::now();
     impl.world.stepSimulation(dt, 0, dt);
     impl.lastSimulationSeconds =

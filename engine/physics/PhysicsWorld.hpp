@@ -45,10 +45,15 @@ struct SolverSettings {
 //   on static ground) settles: its bodies hold their pose as static obstacles, out of the solver, the
 //   joints and the islands of the living, until a moving body hits one with more than `wakeImpulse`, code
 //   pushes or moves one, or the savings are turned off; then the whole corpse is an ordinary body again.
+// - `farLimits`: the limit rows of a moving joint's angular axis leave the solver for a step when the
+//   joint is further from both ends of its range than it can turn in that step; a limit it cannot reach
+//   pushes nothing, so the joint moves as before (one-sided limit rows cost as much as the rest of a
+//   ragdoll joint, and most of the time a limb is well inside its range).
 struct RagdollSavings {
     bool pinnedIgnorePinned = false;
     bool corpsesIgnoreCorpses = false;
     bool settle = false;
+    bool farLimits = false;
     float restSeconds = 0.5f;
     float restSpeed = 0.2f;   // metres per second, mass-weighted over the bodies
     float restSpin = 1.5f;    // radians per second, mass-weighted over the bodies

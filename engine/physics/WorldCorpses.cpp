@@ -5,6 +5,7 @@
 #include "engine/physics/detail/WorldImpl.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -15,8 +16,41 @@ namespace {
 
 // A contact point closer than this counts as touching.
 constexpr float TOUCH_DISTANCE = 0.02f;
+// A limit sits out a step when the joint is further from it than this many steps of its current turn
+// rate, and this margin in radians besides: a hit within the step can turn a light limb much faster
+// (with 0.05 rad, one in 400 left-out limits was crossed during its step; with 0.2 rad, one in 2000).
+constexpr float LIMIT_REACH_STEPS = 3.0f;
+constexpr float LIMIT_MARGIN = 0.2f;
 
 } // namespace
+
+namespace detail {
+
+JointConstraint::JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                 const btTransform& frameB, const RagdollSavings& savings,
+                                 const float& stepDt)
+    : btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_XYZ), m_savings(savings), m_stepDt(stepDt) {}
+
+void JointConstraint::getInfo1(btConstraintInfo1* info) {
+    btGeneric6DofSpring2Constraint::getInfo1(info);
+    if (!m_savings.farLimits) return;
+    const btVector3 spin = getRigidBodyB().getAngularVelocity() - getRigidBodyA().getAngularVelocity();
+    for (int axis = 0; axis < 3; ++axis) {
+        // Two-sided limits only (a locked axis is one row that always holds).
+        btRotationalLimitMotor2& motor = m_angularLimits[axis];
+        if (motor.m_currentLimit != 4) continue;
+        const btScalar reach =
+            LIMIT_REACH_STEPS * std::abs(spin.dot(m_calculatedAxis[axis])) * m_stepDt + LIMIT_MARGIN;
+        // The position as the solver reads it against the range.
+        if (motor.m_currentPosition - motor.m_loLimit > reach &&
+            motor.m_hiLimit - motor.m_currentPosition > reach) {
+            motor.m_currentLimit = 0;
+            info->m_numConstraintRows -= 2;
+        }
+    }
+}
+
+} // namespace detail
 
 void PhysicsWorld::SetRagdollSavings(const RagdollSavings& savings) {
     const bool filterChanged = savings.corpsesIgnoreCorpses != m_savings.corpsesIgnoreCorpses ||

@@ -387,8 +387,8 @@ bool PhysicsWorld::Impl::BuildJoint(ConfigurableJoint& joint) {
         state.haveFrames = true;
         joint.m_targetRotation = glm::normalize(ToGlm((poseA.getRotation().inverse() * poseB.getRotation())));
     }
-    state.constraint =
-        std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, state.frameA, state.frameB, RO_XYZ);
+    state.constraint = std::make_unique<detail::JointConstraint>(bodyA, bodyB, state.frameA, state.frameB,
+                                                                 owner.m_savings, stepDt);
     state.body = self;
     state.connected = other;
     state.pending = false;

@@ -3,8 +3,9 @@
 //
 //   battle_snapshot [--out FILE] [--end FILE] [--seed S] [--soldiers N] [--no-savings] [--list]
 //
-// --end plays on until one side is gone (two minutes of battle at most) and a few seconds after, and writes
-// that picture too: every corpse should lie on the ground. --no-savings runs without the physics savings.
+// --end plays on until one side is gone (two minutes of battle at most) and a few seconds after (or until
+// the flow clears the field for the next stage), and writes that picture too: every corpse should lie on
+// the ground. --no-savings runs without the physics savings.
 // --list also prints every collider drawn (path, shape, size, layer, body), to see what the picture shows.
 #include "bench/battle/GameRun.hpp"
 #include "engine/core/Object.hpp"
@@ -86,17 +87,30 @@ int main(int argc, char** argv) {
     constexpr double AFTER_SECONDS = 3.0;
     while (!run.Over() && run.SimulatedSeconds() < MAX_SECONDS)
         run.RunFrame(FRAME);
+    // With nobody to press the fight-over screen's button the flow may move on to the next stage within
+    // those seconds: the picture is the last one taken of this battle's field (one every quarter second).
+    constexpr double SHOT_EVERY = 0.25;
     const double over = run.SimulatedSeconds();
-    while (run.SimulatedSeconds() < over + AFTER_SECONDS)
+    const int living = run.Living(0) + run.Living(1);
+    const int bodies = run.World().Stats().bodies;
+    eng::PhysicsStats stats = run.World().Stats();
+    double shot = over;
+    std::string endError = bench::WriteBattlePicture(run, end);
+    while (endError.empty() && run.SimulatedSeconds() < over + AFTER_SECONDS) {
         run.RunFrame(FRAME);
-    const std::string endError = bench::WriteBattlePicture(run, end);
+        const eng::PhysicsStats now = run.World().Stats();
+        if (run.Living(0) + run.Living(1) > living || now.bodies < bodies) break; // the field was cleared
+        if (run.SimulatedSeconds() - shot < SHOT_EVERY) continue;
+        endError = bench::WriteBattlePicture(run, end);
+        shot = run.SimulatedSeconds();
+        stats = now;
+    }
     if (!endError.empty()) {
         std::fprintf(stderr, "battle_snapshot: %s\n", endError.c_str());
         return 1;
     }
-    const eng::PhysicsStats stats = run.World().Stats();
-    std::printf("%s: %.1f s in, %s; %d bodies settled, %d awake\n", end.c_str(), run.SimulatedSeconds(),
-                run.Over() ? (run.FriendlyWon() ? "friendly won" : "enemy won") : "not over",
-                stats.settledBodies, stats.awakeBodies);
+    std::printf("%s: %.1f s in (%.1f s after the end), %s; %d bodies settled, %d awake\n", end.c_str(), shot,
+                shot - over, run.FriendlyWon() ? "friendly won" : "enemy won", stats.settledBodies,
+                stats.awakeBodies);
     return 0;
 }

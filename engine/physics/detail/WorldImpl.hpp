@@ -126,8 +126,22 @@ struct Corpse {
     bool disturbed = false; // hit or pushed this step (settled corpses wake)
 };
 
+// The world's joint constraint. With the far-limits saving on, a two-sided angular limit that the joint
+// is further from than it can turn in the step gives the solver no rows that step. The solver measures
+// the joint in getInfo1 and builds the rows from the limit state found there.
+class JointConstraint final : public btGeneric6DofSpring2Constraint {
+public:
+    JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                    const RagdollSavings& savings, const float& stepDt);
+    void getInfo1(btConstraintInfo1* info) override;
+
+private:
+    const RagdollSavings& m_savings;
+    const float& m_stepDt;
+};
+
 struct JointState {
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<JointConstraint> constraint;
     btTransform frameA; // in the connected body's frame, or world frame
     btTransform frameB; // in this body's frame
     bool haveFrames = false;
@@ -271,6 +285,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<detail::Corpse>> corpses;
     std::uint32_t nextId = 1;
     float lastDt = 0.01f;
+    float stepDt = 0.01f; // of the step under way
 
     std::vector<TriggerPair> triggerPairs; // sorted by key
     std::vector<ContactPair> contactPairs; // sorted by key

@@ -1,9 +1,12 @@
 #include "PhysicsTestSupport.hpp"
 
+#include "engine/physics/ConfigurableJoint.hpp"
 #include "engine/physics/HumanoidPuppet.hpp"
 #include "engine/physics/Puppet.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace eng::testing {
@@ -146,6 +149,56 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RagdollPairTest,
                                            PairCase{"pinned_saving", false, true, false},
                                            PairCase{"pinned_plain", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pendulum under a kinematic pivot, limited to 30 degrees either way about z and sprung towards the
+// middle like a muscle, pushed sideways: its swing angle (degrees) step by step.
+std::vector<float> Swing(Engine& engine, float push) {
+    Object& pivotObject = Object::Create("Pivot");
+    pivotObject.GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    pivotObject.AddComponent<BoxCollider>();
+    pivotObject.AddComponent<RigidBody>().SetKinematic(true);
+    Object& bobObject = Object::Create("Bob");
+    bobObject.GetTransform().SetPosition({0.0f, 1.5f, 0.0f});
+    bobObject.AddComponent<BoxCollider>(glm::vec3(0.3f));
+    RigidBody& bob = bobObject.AddComponent<RigidBody>();
+    auto& joint = bobObject.AddComponent<ConfigurableJoint>();
+    joint.SetWorldAnchor({0.0f, 3.0f, 0.0f});
+    joint.SetAngularMotion(0, AxisMotion::Locked);
+    joint.SetAngularMotion(1, AxisMotion::Locked);
+    joint.SetAngularMotion(2, AxisMotion::Limited, -30.0f, 30.0f);
+    joint.SetAngularDrive(2.0f, 0.1f);
+    joint.Connect(*pivotObject.GetComponent<RigidBody>());
+    bob.AddForce({push, 0.0f, 0.0f}, ForceMode::VelocityChange);
+    std::vector<float> angles;
+    for (int i = 0; i < 200; ++i) {
+        engine.RunFrames(1, STEP);
+        angles.push_back(joint.CurrentAngles().z);
+    }
+    Destroy(&pivotObject);
+    Destroy(&bobObject);
+    engine.RunFrames(1, STEP);
+    return angles;
+}
+
+// Limits far out of reach sit out the solver; the joint must swing as with them, and still stop at them.
+TEST_F(RagdollSavingsTest, FarLimitsLeaveTheSolverWithoutChangingTheSwing) {
+    RagdollSavings far;
+    far.farLimits = true;
+    for (const float push : {1.0f, 3.0f, 8.0f}) {
+        const std::vector<float> plain = Swing(engine, push);
+        world.SetRagdollSavings(far);
+        const std::vector<float> saving = Swing(engine, push);
+        world.SetRagdollSavings(RagdollSavings{});
+        float widest = 0.0f;
+        float apart = 0.0f;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            widest = std::max(widest, std::abs(saving[i]));
+            apart = std::max(apart, std::abs(saving[i] - plain[i]));
+        }
+        EXPECT_LT(apart, 0.5f) << "push " << push;
+        EXPECT_GT(widest, 5.0f) << "push " << push;
+    }
+}
 
 TEST_F(RagdollSavingsTest, AKilledRagdollSettlesOnTheGround) {
     world.SetRagdollSavings(AllSavings());

@@ -560,16 +560,7 @@ TEST_F(CrossPromotionDisplayTest, ThePublishButtonHidesWithoutALinkAndOpensIt) {
 
 // Clicks the active button on the object named `name` under `root`.
 bool Click(const eng::Object& root, std::string_view name) {
-    for (eng::UIButton* button : eng::Object::FindAllOfType<eng::UIButton>()) {
-        bool under = false;
-        for (const eng::Object* up = &button->Owner(); up; up = up->Parent())
-            under = under || up == &root;
-        if (under && button->Owner().Name() == name && button->Owner().ActiveInHierarchy()) {
-            button->Click();
-            return true;
-        }
-    }
-    return false;
+    return ZVXPromo::test::ClickButton(root, name);
 }
 
 TEST_F(CrossPromotionDisplayTest, TheContentTemplatesPlayTheirAdsAndTheirButtonsWork) {

@@ -5,10 +5,12 @@
 
 #include "content/templates/KitTemplates.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/storage/Files.hpp"
 #include "engine/storage/Folders.hpp"
 #include "engine/storage/Preferences.hpp"
+#include "engine/ui/UIButton.hpp"
 #include "kit/ZVCore/SaveData/SaveDataManager.hpp"
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
@@ -22,9 +24,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace ZVXPromo::test {
+
+// Presses the active button of that name under the root; false when there is none.
+inline bool ClickButton(const eng::Object& root, std::string_view name) {
+    for (eng::UIButton* button : eng::Object::FindAllOfType<eng::UIButton>()) {
+        bool under = false;
+        for (const eng::Object* up = &button->Owner(); up; up = up->Parent())
+            under = under || up == &root;
+        if (under && button->Owner().Name() == name && button->Owner().ActiveInHierarchy()) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
+}
 
 class XPromoTest : public ::testing::Test {
 protected:
