@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -256,7 +258,41 @@ void PrintPairedComparison() {
 
 } // namespace
 
+// `--count CODEC OP DOCUMENT N` (kit|backend|nlohmann, decode|encode, settings|answer): the operation N
+// times and nothing else, for instruction counts (run it with N = 0 and N = 10 under callgrind; the
+// difference over 10 is one call).
+int CountRun(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr,
+                     "usage: bench_json --count kit|backend|nlohmann decode|encode settings|answer N\n");
+        return 2;
+    }
+    const std::string codecName = argv[2], op = argv[3], docName = argv[4];
+    const int times = std::atoi(argv[5]);
+    const std::vector<Codec> codecs = Codecs();
+    const auto codec =
+        std::find_if(codecs.begin(), codecs.end(), [&](const Codec& c) { return codecName == c.name; });
+    if (codec == codecs.end() || (op != "decode" && op != "encode") ||
+        (docName != "settings" && docName != "answer")) {
+        std::fprintf(stderr, "unknown codec, operation or document\n");
+        return 2;
+    }
+    const std::string& text = Document(docName == "settings" ? 0 : 1);
+    std::size_t bytes = 0;
+    if (op == "decode") {
+        for (int i = 0; i < times; ++i)
+            bytes += codec->decode(text);
+    } else {
+        const std::function<std::size_t()> encode = codec->makeEncoder(text);
+        for (int i = 0; i < times; ++i)
+            bytes += encode();
+    }
+    std::printf("%zu\n", bytes);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--count") return CountRun(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The reader: one pass over the text with a moving index and one token of look-ahead.
 #include "kit/ZVCore/Utils/JsonSerializer.hpp"
 
+#include "kit/ZVCore/Utils/JsonScan.hpp"
 #include "kit/ZVCore/Utils/Utf8.hpp"
 
 #include <charconv>
@@ -14,10 +15,6 @@ namespace ZVCore {
 namespace {
 
 using J = JsonSerializer;
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -178,11 +175,10 @@ private:
                 ++m_index;
             } else if (c == '}') {
                 ++m_index;
-                Hashtable table;
-                table.Reserve(m_members.size() - mark);
-                for (size_t i = mark; i < m_members.size(); ++i)
-                    table.Set(std::move(m_members[i].first), std::move(m_members[i].second));
-                m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(mark), m_members.end());
+                const auto first = m_members.begin() + static_cast<std::ptrdiff_t>(mark);
+                Hashtable table(std::vector<Hashtable::Entry>(std::make_move_iterator(first),
+                                                              std::make_move_iterator(m_members.end())));
+                m_members.erase(first, m_members.end());
                 return Value(std::move(table));
             } else {
                 size_t length = 0;
@@ -231,15 +227,11 @@ private:
         EatWhitespace();
         ++m_index; // the opening quote
         const size_t start = m_index;
-        while (m_index < m_text.size()) {
-            const char c = m_text[m_index];
-            if (c == '"') {
-                text = m_text.substr(start, m_index - start);
-                ++m_index;
-                return true;
-            }
-            if (c == '\\') break;
+        m_index = JsonScan::PlainRunEnd(m_text, m_index, false);
+        if (m_index < m_text.size() && m_text[m_index] == '"') {
+            text = m_text.substr(start, m_index - start);
             ++m_index;
+            return true;
         }
         m_buffer.assign(m_text.data() + start, m_index - start);
         while (true) {
@@ -322,11 +314,11 @@ private:
 
     Value ParseNumber(bool& success) {
         EatWhitespace();
-        const size_t start = m_index;
-        while (m_index < m_text.size() && IsNumberChar(m_text[m_index]))
-            ++m_index;
-        const std::string_view text = m_text.substr(start, m_index - start);
+        const JsonScan::NumberRun run = JsonScan::ScanNumber(m_text, m_index);
+        if (int32_t whole = 0; JsonScan::ShortWhole(run, whole)) return Value(whole);
+        if (float decimal = 0.0f; JsonScan::ShortDecimalFloat(run, decimal)) return Value(decimal);
 
+        const std::string_view text = run.text;
         const bool fraction = text.find('.') != std::string_view::npos;
         const bool exponent = text.find_first_of("eE") != std::string_view::npos;
         if (fraction) {

@@ -6,6 +6,7 @@
 #include "kit/ZVCore/Utils/TextOrder.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace ZVCore {
@@ -13,11 +14,10 @@ namespace ZVCore {
 namespace {
 
 constexpr int PRETTY_INDENT = 3;
+constexpr size_t MAX_INTEGER_LENGTH = 20; // "-9223372036854775808"
 
 class Writer {
 public:
-    Writer() { m_out.reserve(JsonSerializer::BUILDER_CAPACITY); }
-
     bool WriteValue(const Value& value, int level, bool pretty) {
         switch (value.Kind()) {
         case ValueKind::String:
@@ -29,19 +29,26 @@ public:
         case ValueKind::ArrayList:
             return WriteArray(*value.AsArrayList());
         case ValueKind::Int:
-        case ValueKind::Long:
+        case ValueKind::Long: {
             // Whole numbers keep every digit: through a double, 10^15 and up would turn into exponent
             // text that no longer reads back as the same integer.
-            m_out.append(std::to_string(value.ToLong()));
+            char* at = m_out.Room(MAX_INTEGER_LENGTH);
+            m_out.Commit(std::to_chars(at, at + MAX_INTEGER_LENGTH, value.ToLong()).ptr);
             return true;
+        }
         case ValueKind::Float:
-        case ValueKind::Double:
-            return NumberText::AppendGeneral(m_out, value.ToDouble());
+        case ValueKind::Double: {
+            char* end =
+                NumberText::WriteGeneral(m_out.Room(NumberText::MAX_GENERAL_LENGTH), value.ToDouble());
+            if (end == nullptr) return false;
+            m_out.Commit(end);
+            return true;
+        }
         case ValueKind::Bool:
-            m_out.append(value.ToBool() ? "true" : "false");
+            m_out.Put(value.ToBool() ? std::string_view("true") : std::string_view("false"));
             return true;
         case ValueKind::Null:
-            m_out.append("null");
+            m_out.Put("null");
             return true;
         case ValueKind::Unsupported:
             return false;
@@ -49,7 +56,7 @@ public:
         return false;
     }
 
-    std::string Take() const { return m_scratch.Take(); }
+    std::string Take() const { return m_out.Take(); }
 
 private:
     // Counts nesting for the depth limit; levels only drive indentation.
@@ -63,16 +70,16 @@ private:
     bool WriteObject(const Hashtable& table) {
         const Nesting nesting(m_depth);
         if (nesting.TooDeep()) return false;
-        m_out.push_back('{');
+        m_out.Put('{');
         bool first = true;
         for (const auto& [key, member] : table) {
             if (!first) JsonText::AppendSeparator(m_out);
             first = false;
             WriteString(key);
-            m_out.push_back(':');
+            m_out.Put(':');
             if (!WriteValue(member, 0, false)) return false;
         }
-        m_out.push_back('}');
+        m_out.Put('}');
         return true;
     }
 
@@ -86,19 +93,19 @@ private:
         std::sort(members.begin(), members.end(),
                   [](const auto* a, const auto* b) { return CompareText(a->first, b->first) < 0; });
 
-        m_out.append("{\n");
+        m_out.Put("{\n");
         bool first = true;
         for (const auto* member : members) {
-            if (!first) m_out.append(",\n");
+            if (!first) m_out.Put(",\n");
             first = false;
-            m_out.append(static_cast<size_t>(PRETTY_INDENT * (level + 1)), ' ');
+            m_out.Fill(' ', static_cast<size_t>(PRETTY_INDENT * (level + 1)));
             WriteString(member->first);
-            m_out.append(": ");
+            m_out.Put(": ");
             if (!WriteValue(member->second, level + 1, true)) return false;
         }
-        m_out.push_back('\n');
-        m_out.append(static_cast<size_t>(PRETTY_INDENT * level), ' ');
-        m_out.push_back('}');
+        m_out.Put('\n');
+        m_out.Fill(' ', static_cast<size_t>(PRETTY_INDENT * level));
+        m_out.Put('}');
         return true;
     }
 
@@ -106,21 +113,20 @@ private:
     bool WriteArray(const ArrayList& list) {
         const Nesting nesting(m_depth);
         if (nesting.TooDeep()) return false;
-        m_out.push_back('[');
+        m_out.Put('[');
         bool first = true;
         for (const Value& element : list) {
             if (!first) JsonText::AppendSeparator(m_out);
             first = false;
             if (!WriteValue(element, 0, false)) return false;
         }
-        m_out.push_back(']');
+        m_out.Put(']');
         return true;
     }
 
     void WriteString(std::string_view text) { JsonText::AppendQuoted(m_out, text); }
 
-    JsonText::ScratchText m_scratch;
-    std::string& m_out = m_scratch.Text();
+    JsonText::ScratchText m_out;
     int m_depth = 0;
 };
 

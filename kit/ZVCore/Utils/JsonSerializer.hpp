@@ -29,7 +29,7 @@ public:
     static constexpr int TOKEN_FALSE = 10;
     static constexpr int TOKEN_NULL = 11;
 
-    // Initial capacity of the writer's buffer and of the reader's string buffer.
+    // Initial capacity of the reader's buffer for strings with escapes (the writers keep one per thread).
     static constexpr int BUILDER_CAPACITY = 2000;
     // Deeper nesting fails (reading and writing), so hostile text cannot exhaust the stack.
     static constexpr int MAX_DEPTH = 512;

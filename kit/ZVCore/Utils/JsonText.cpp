@@ -2,6 +2,7 @@
 
 #include "kit/ZVCore/Utils/Utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -17,11 +18,16 @@ constexpr std::array<bool, 256> PLAIN = [] {
     return plain;
 }();
 
-void AppendUnitEscape(std::string& out, char32_t unit) {
+// \uXXXX at `at`; returns the end.
+char* PutUnitEscape(char* at, char32_t unit) {
     static constexpr char HEX[] = "0123456789abcdef";
-    const char escape[6] = {
-        '\\', 'u', HEX[(unit >> 12) & 0xF], HEX[(unit >> 8) & 0xF], HEX[(unit >> 4) & 0xF], HEX[unit & 0xF]};
-    out.append(escape, sizeof escape);
+    at[0] = '\\';
+    at[1] = 'u';
+    at[2] = HEX[(unit >> 12) & 0xF];
+    at[3] = HEX[(unit >> 8) & 0xF];
+    at[4] = HEX[(unit >> 4) & 0xF];
+    at[5] = HEX[unit & 0xF];
+    return at + 6;
 }
 
 // The short escape of a character, or null when it has none.
@@ -49,8 +55,12 @@ const char* ShortEscape(char c) {
 // A buffer grown past this by one large document is let go afterwards rather than kept for the thread.
 constexpr size_t SCRATCH_KEPT_CAPACITY = 1 << 20;
 
+// The longest text one character can become: a surrogate pair of \u escapes.
+constexpr size_t MAX_ESCAPE_LENGTH = 12;
+constexpr size_t FIRST_CAPACITY = 4096;
+
 struct ThreadScratch {
-    std::string text;
+    ScratchText::Buffer buffer;
     bool busy = false;
 };
 
@@ -61,50 +71,66 @@ ThreadScratch& Scratch() {
 
 } // namespace
 
-ScratchText::ScratchText() : m_text(&m_own) {
+ScratchText::ScratchText() : m_buffer(&m_own) {
     ThreadScratch& scratch = Scratch();
     if (!scratch.busy) {
         scratch.busy = true;
-        scratch.text.clear();
-        m_text = &scratch.text;
+        m_buffer = &scratch.buffer;
         m_borrowed = true;
     }
+    m_begin = m_cursor = m_buffer->data.get();
+    m_limit = m_begin + m_buffer->capacity;
 }
 
 ScratchText::~ScratchText() {
     if (!m_borrowed) return;
     ThreadScratch& scratch = Scratch();
-    if (scratch.text.capacity() > SCRATCH_KEPT_CAPACITY) std::string().swap(scratch.text);
+    if (scratch.buffer.capacity > SCRATCH_KEPT_CAPACITY) scratch.buffer = Buffer{};
     scratch.busy = false;
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    out.push_back('"');
+void ScratchText::Grow(size_t count) {
+    const size_t used = static_cast<size_t>(m_cursor - m_begin);
+    const size_t capacity = std::max({m_buffer->capacity * 2, used + count, FIRST_CAPACITY});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used != 0) std::memcpy(data.get(), m_begin, used);
+    m_buffer->data = std::move(data);
+    m_buffer->capacity = capacity;
+    m_begin = m_buffer->data.get();
+    m_cursor = m_begin + used;
+    m_limit = m_begin + capacity;
+}
+
+void AppendQuoted(ScratchText& out, std::string_view text) {
+    out.Put('"');
     size_t position = 0;
     while (position < text.size()) {
         const size_t run = position;
         while (position < text.size() && PLAIN[static_cast<uint8_t>(text[position])])
             ++position;
-        out.append(text.data() + run, position - run);
+        out.Put(text.substr(run, position - run));
         if (position == text.size()) break;
 
+        char* at = out.Room(MAX_ESCAPE_LENGTH);
         if (const char* escape = ShortEscape(text[position])) {
-            out.push_back(escape[0]);
-            out.push_back(escape[1]);
+            at[0] = escape[0];
+            at[1] = escape[1];
+            out.Commit(at + 2);
             ++position;
             continue;
         }
         const char32_t c = Utf8::Next(text, position);
         if (c < 0x10000) {
-            AppendUnitEscape(out, c);
+            at = PutUnitEscape(at, c);
         } else {
             // Outside the basic plane: its UTF-16 surrogate pair.
             const char32_t offset = c - 0x10000;
-            AppendUnitEscape(out, 0xD800 + (offset >> 10));
-            AppendUnitEscape(out, 0xDC00 + (offset & 0x3FF));
+            at = PutUnitEscape(at, 0xD800 + (offset >> 10));
+            at = PutUnitEscape(at, 0xDC00 + (offset & 0x3FF));
         }
+        out.Commit(at);
     }
-    out.push_back('"');
+    out.Put('"');
 }
 
 } // namespace ZVCore::JsonText

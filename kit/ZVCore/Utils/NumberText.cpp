@@ -48,17 +48,56 @@ constexpr std::array<Wide, MAX_FIVE_POWER + 1> FIVE_POWERS = [] {
 constexpr std::uint64_t TEN_POWER_14 = 100'000'000'000'000ULL;
 constexpr std::uint64_t TEN_POWER_15 = 1'000'000'000'000'000ULL;
 
+constexpr std::array<std::uint64_t, 20> TEN_POWERS = [] {
+    std::array<std::uint64_t, 20> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+// "00" to "99": digits go out two at a time.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Decimal digits of a non-zero value (log10 2 ~ 1233 / 4096 from the bit width, one over at most).
+int DigitCount(std::uint64_t value) {
+    const int guess = (std::bit_width(value) * 1233 >> 12) + 1;
+    return value < TEN_POWERS[static_cast<size_t>(guess - 1)] ? guess - 1 : guess;
+}
+
 void StoreDigits(std::uint64_t digits, int exponent, Decimal& decimal) {
-    const auto result = std::to_chars(decimal.digits, decimal.digits + sizeof decimal.digits, digits);
-    decimal.count = static_cast<int>(result.ptr - decimal.digits);
     decimal.exponent = exponent;
-    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0')
-        --decimal.count;
+    if (digits == 0) {
+        decimal.digits[0] = '0';
+        decimal.count = 1;
+        return;
+    }
+    while (digits % 10 == 0)
+        digits /= 10;
+    decimal.count = DigitCount(digits);
+    char* p = decimal.digits + decimal.count;
+    while (digits >= 100) {
+        p -= 2;
+        std::memcpy(p, &DIGIT_PAIRS[static_cast<size_t>(digits % 100 * 2)], 2);
+        digits /= 100;
+    }
+    if (digits >= 10) {
+        std::memcpy(p - 2, &DIGIT_PAIRS[static_cast<size_t>(digits * 2)], 2);
+    } else {
+        p[-1] = static_cast<char>('0' + digits);
+    }
 }
 
 // A value with few fractional bits (every float, many doubles) is m / 2^k, whose exact decimal digits are
 // those of m * 5^k: rounding them to 15 digits takes integer arithmetic only. False when the value does not
-// have that form, or when the digits end on an exact tie, for the general path to decide.
+// have that form. An exact tie rounds to the even digit, as the fixed-precision form does.
 bool RoundExact15(double value, Decimal& decimal) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -76,10 +115,8 @@ bool RoundExact15(double value, Decimal& decimal) {
     const Wide exact = mantissa * FIVE_POWERS[static_cast<size_t>(k)]; // value * 10^k
     if (exact < TEN_POWER_15) {
         // At most 15 digits: exact as it is.
-        int length = 1;
-        for (std::uint64_t bound = 10; length < 16 && static_cast<std::uint64_t>(exact) >= bound; bound *= 10)
-            ++length;
-        StoreDigits(static_cast<std::uint64_t>(exact), length - 1 - k, decimal);
+        const std::uint64_t whole = static_cast<std::uint64_t>(exact);
+        StoreDigits(whole, DigitCount(whole) - 1 - k, decimal);
         return true;
     }
     // Drop j digits: exact / 10^j = mantissa * 5^(k-j) / 2^j, a shift. The digit count comes from the bit
@@ -103,10 +140,10 @@ bool RoundExact15(double value, Decimal& decimal) {
         }
         const Wide rest = scaled & ((static_cast<Wide>(1) << j) - 1);
         const Wide half = static_cast<Wide>(1) << (j - 1);
-        if (rest == half) return false;
         std::uint64_t digits = static_cast<std::uint64_t>(kept);
         int exponent = digitsTotal - 1 - k;
-        if (rest > half && ++digits == TEN_POWER_15) {
+        const bool up = rest > half || (rest == half && (digits & 1) != 0);
+        if (up && ++digits == TEN_POWER_15) {
             digits = TEN_POWER_14;
             ++exponent;
         }
@@ -156,42 +193,39 @@ void Round(double value, int significant, Decimal& decimal) {
     ReadScientific(buffer, exact.ptr, decimal);
 }
 
-// Writes the text into a local buffer first, so the output string grows once per number.
-class NumberBuffer {
+// Writes the text through a cursor; the caller gives room for MAX_GENERAL_LENGTH characters.
+class NumberWriter {
 public:
-    void Put(char c) { m_text[m_size++] = c; }
+    explicit NumberWriter(char* out) : m_at(out) {}
+    void Put(char c) { *m_at++ = c; }
     void Put(const char* text, int count) {
-        std::memcpy(m_text + m_size, text, static_cast<size_t>(count));
-        m_size += static_cast<size_t>(count);
+        std::memcpy(m_at, text, static_cast<size_t>(count));
+        m_at += count;
     }
     void Fill(char c, int count) {
-        std::memset(m_text + m_size, c, static_cast<size_t>(count));
-        m_size += static_cast<size_t>(count);
+        std::memset(m_at, c, static_cast<size_t>(count));
+        m_at += count;
     }
-    void AppendTo(std::string& out) const { out.append(m_text, m_size); }
+    [[nodiscard]] char* End() const { return m_at; }
 
 private:
-    char m_text[64];
-    size_t m_size = 0;
+    char* m_at;
 };
 
 } // namespace
 
-bool AppendGeneral(std::string& out, double value, int significantDigits) {
-    if (!std::isfinite(value)) return false;
+char* WriteGeneral(char* out, double value, int significantDigits) {
+    if (!std::isfinite(value)) return nullptr;
     if (value == 0.0) {
-        out.push_back('0');
-        return true;
+        *out = '0';
+        return out + 1;
     }
     significantDigits = std::clamp(significantDigits, 1, 17);
 
     // Whole numbers that fit the digits are their integer text, the commonest case by far.
     constexpr double WHOLE_LIMIT = 1e15;
     if (significantDigits >= 15 && std::fabs(value) < WHOLE_LIMIT && value == std::trunc(value)) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
-        out.append(buffer, result.ptr);
-        return true;
+        return std::to_chars(out, out + MAX_GENERAL_LENGTH, static_cast<std::int64_t>(value)).ptr;
     }
 
     Decimal decimal;
@@ -201,7 +235,7 @@ bool AppendGeneral(std::string& out, double value, int significantDigits) {
     const char* digits = decimal.digits;
 
     // Fixed form: at most 4 leading zeros or 17 digits; scientific: 17 digits and a 3-digit exponent.
-    NumberBuffer text;
+    NumberWriter text(out);
     if (value < 0) text.Put('-');
     if (exponent >= -4 && exponent < significantDigits) {
         if (exponent < 0) {
@@ -219,8 +253,7 @@ bool AppendGeneral(std::string& out, double value, int significantDigits) {
                 text.Put(digits + integerDigits, count - integerDigits);
             }
         }
-        text.AppendTo(out);
-        return true;
+        return text.End();
     }
     text.Put(digits[0]);
     if (count > 1) {
@@ -234,7 +267,14 @@ bool AppendGeneral(std::string& out, double value, int significantDigits) {
     char buffer[8];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
     text.Put(buffer, static_cast<int>(result.ptr - buffer));
-    text.AppendTo(out);
+    return text.End();
+}
+
+bool AppendGeneral(std::string& out, double value, int significantDigits) {
+    char buffer[MAX_GENERAL_LENGTH];
+    const char* end = WriteGeneral(buffer, value, significantDigits);
+    if (end == nullptr) return false;
+    out.append(buffer, static_cast<size_t>(end - buffer));
     return true;
 }
 

@@ -14,6 +14,13 @@ inline constexpr int JSON_SIGNIFICANT_DIGITS = 15;
 [[nodiscard]] bool AppendGeneral(std::string& out, double value,
                                  int significantDigits = JSON_SIGNIFICANT_DIGITS);
 
+// The longest text AppendGeneral writes.
+inline constexpr int MAX_GENERAL_LENGTH = 32;
+
+// The same text written at `out`, which has room for MAX_GENERAL_LENGTH characters; returns its end, or
+// null for NaN and infinities.
+[[nodiscard]] char* WriteGeneral(char* out, double value, int significantDigits = JSON_SIGNIFICANT_DIGITS);
+
 [[nodiscard]] std::optional<std::string> FormatGeneral(double value,
                                                        int significantDigits = JSON_SIGNIFICANT_DIGITS);
 

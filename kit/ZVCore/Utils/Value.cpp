@@ -73,28 +73,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-Value::Value(Hashtable table) : m_data(std::make_unique<Hashtable>(std::move(table))) {}
-Value::Value(ArrayList list) : m_data(std::make_unique<ArrayList>(std::move(list))) {}
-
 Value Value::Unsupported(std::string_view typeName) {
     Value value;
     value.m_data = UnsupportedTag{std::string(typeName)};
     return value;
 }
-
-Value::Value(const Value& other)
-    : m_data(std::visit(
-          [](const auto& held) -> Data {
-              using T = std::decay_t<decltype(held)>;
-              if constexpr (std::is_same_v<T, std::unique_ptr<Hashtable>>) {
-                  return std::make_unique<Hashtable>(*held);
-              } else if constexpr (std::is_same_v<T, std::unique_ptr<ArrayList>>) {
-                  return std::make_unique<ArrayList>(*held);
-              } else {
-                  return Data(std::in_place_type<T>, held);
-              }
-          },
-          other.m_data)) {}
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -109,30 +92,6 @@ bool Value::IsNumber() const noexcept {
     const ValueKind kind = Kind();
     return kind == ValueKind::Int || kind == ValueKind::Long || kind == ValueKind::Float ||
            kind == ValueKind::Double;
-}
-
-const std::string* Value::AsString() const noexcept {
-    return std::get_if<std::string>(&m_data);
-}
-
-const Hashtable* Value::AsHashtable() const noexcept {
-    const auto* held = std::get_if<std::unique_ptr<Hashtable>>(&m_data);
-    return held ? held->get() : nullptr;
-}
-
-Hashtable* Value::AsHashtable() noexcept {
-    auto* held = std::get_if<std::unique_ptr<Hashtable>>(&m_data);
-    return held ? held->get() : nullptr;
-}
-
-const ArrayList* Value::AsArrayList() const noexcept {
-    const auto* held = std::get_if<std::unique_ptr<ArrayList>>(&m_data);
-    return held ? held->get() : nullptr;
-}
-
-ArrayList* Value::AsArrayList() noexcept {
-    auto* held = std::get_if<std::unique_ptr<ArrayList>>(&m_data);
-    return held ? held->get() : nullptr;
 }
 
 int64_t Value::ToLong(int64_t defaultValue) const noexcept {
@@ -224,23 +183,54 @@ std::string_view Value::UnsupportedTypeName() const noexcept {
     return tag ? std::string_view(tag->typeName) : std::string_view();
 }
 
-bool Value::operator==(const Value& other) const {
-    if (m_data.index() != other.m_data.index()) return false;
-    if (const auto* table = AsHashtable()) return *table == *other.AsHashtable();
-    if (const auto* list = AsArrayList()) return *list == *other.AsArrayList();
-    return m_data == other.m_data;
-}
-
 Hashtable::Hashtable(std::initializer_list<Entry> entries) {
     m_entries.reserve(entries.size());
     for (const Entry& entry : entries)
         Set(entry.first, entry.second);
 }
 
+Hashtable::Hashtable(std::vector<Entry> entries) : m_entries(std::move(entries)) {
+    // Keys are nearly always distinct: look for a repeat first and only then merge.
+    bool repeated = false;
+    if (m_entries.size() > INDEX_THRESHOLD) {
+        m_index = std::make_unique<Index>();
+        m_index->reserve(m_entries.size());
+        for (size_t i = 0; i < m_entries.size() && !repeated; ++i)
+            repeated = !m_index->emplace(m_entries[i].first, i).second;
+    } else {
+        for (size_t i = 1; i < m_entries.size() && !repeated; ++i) {
+            const std::string& key = m_entries[i].first;
+            for (size_t j = 0; j < i && !repeated; ++j)
+                repeated = m_entries[j].first == key;
+        }
+    }
+    if (!repeated) return;
+    std::vector<Entry> members = std::move(m_entries);
+    m_entries.clear();
+    m_index.reset();
+    for (Entry& member : members)
+        Set(std::move(member.first), std::move(member.second));
+}
+
+Hashtable::Hashtable(Hashtable&& other) noexcept = default;
+Hashtable& Hashtable::operator=(Hashtable&& other) noexcept = default;
+
+Hashtable::Hashtable(const Hashtable& other) : m_entries(other.m_entries) {
+    if (other.m_index) RebuildIndex();
+}
+
+Hashtable& Hashtable::operator=(const Hashtable& other) {
+    if (this != &other) {
+        Hashtable copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 std::ptrdiff_t Hashtable::IndexOf(std::string_view key) const {
-    if (!m_index.empty()) {
-        const auto found = m_index.find(key);
-        return found == m_index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+    if (m_index) {
+        const auto found = m_index->find(key);
+        return found == m_index->end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].first == key) return static_cast<std::ptrdiff_t>(i);
@@ -249,11 +239,12 @@ std::ptrdiff_t Hashtable::IndexOf(std::string_view key) const {
 }
 
 void Hashtable::RebuildIndex() {
-    m_index.clear();
+    m_index.reset();
     if (m_entries.size() <= INDEX_THRESHOLD) return;
-    m_index.reserve(m_entries.size());
+    m_index = std::make_unique<Index>();
+    m_index->reserve(m_entries.size());
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_index.emplace(m_entries[i].first, i);
+        m_index->emplace(m_entries[i].first, i);
 }
 
 const Value* Hashtable::Find(std::string_view key) const {
@@ -274,8 +265,8 @@ Value& Hashtable::Set(std::string key, Value value) {
         return slot;
     }
     m_entries.emplace_back(std::move(key), std::move(value));
-    if (!m_index.empty()) {
-        m_index.emplace(m_entries.back().first, m_entries.size() - 1);
+    if (m_index) {
+        m_index->emplace(m_entries.back().first, m_entries.size() - 1);
     } else if (m_entries.size() > INDEX_THRESHOLD) {
         RebuildIndex();
     }
@@ -299,7 +290,7 @@ bool Hashtable::Remove(std::string_view key) {
 
 void Hashtable::Clear() {
     m_entries.clear();
-    m_index.clear();
+    m_index.reset();
 }
 
 bool Hashtable::GetBool(std::string_view key, bool defaultValue) const {
@@ -350,6 +341,9 @@ bool Hashtable::operator==(const Hashtable& other) const {
     }
     return true;
 }
+
+ArrayList::ArrayList(ArrayList&& other) noexcept = default;
+ArrayList& ArrayList::operator=(ArrayList&& other) noexcept = default;
 
 bool ArrayList::RemoveAt(int index) {
     if (index < 0 || index >= Count()) return false;

@@ -2,6 +2,7 @@
 // input, so every read is bounds-checked and every number is parsed without the process locale.
 #include "kit/ZVServer/JSON/JSON.hpp"
 
+#include "kit/ZVCore/Utils/JsonScan.hpp"
 #include "kit/ZVCore/Utils/Utf8.hpp"
 
 #include <charconv>
@@ -19,10 +20,6 @@ namespace {
 using ZVCore::ArrayList;
 using ZVCore::Hashtable;
 using ZVCore::Value;
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -187,11 +184,10 @@ private:
                 ++m_index;
             } else if (c == '}') {
                 ++m_index;
-                Hashtable table;
-                table.Reserve(m_members.size() - mark);
-                for (size_t i = mark; i < m_members.size(); ++i)
-                    table.Set(std::move(m_members[i].first), std::move(m_members[i].second));
-                m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(mark), m_members.end());
+                const auto first = m_members.begin() + static_cast<std::ptrdiff_t>(mark);
+                Hashtable table(std::vector<Hashtable::Entry>(std::make_move_iterator(first),
+                                                              std::make_move_iterator(m_members.end())));
+                m_members.erase(first, m_members.end());
                 return Value(std::move(table));
             } else {
                 size_t length = 0;
@@ -240,7 +236,9 @@ private:
         EatWhitespace();
         ++m_index; // the opening quote
         const size_t start = m_index;
-        while (m_index < m_text.size()) {
+        while (true) {
+            m_index = ZVCore::JsonScan::PlainRunEnd(m_text, m_index, true);
+            if (m_index >= m_text.size()) break;
             const char c = m_text[m_index];
             if (c == '"') {
                 text = m_text.substr(start, m_index - start);
@@ -248,15 +246,11 @@ private:
                 return true;
             }
             if (c == '\\') break;
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                // A sound sequence reads as itself; a malformed one needs the slow path.
-                size_t position = m_index;
-                const char32_t codePoint = ZVCore::Utf8::Next(m_text, position);
-                if (codePoint == ZVCore::Utf8::REPLACEMENT_CHARACTER && position - m_index == 1) break;
-                m_index = position;
-                continue;
-            }
-            ++m_index;
+            // A byte above 127: a sound sequence reads as itself; a malformed one needs the slow path.
+            size_t position = m_index;
+            const char32_t codePoint = ZVCore::Utf8::Next(m_text, position);
+            if (codePoint == ZVCore::Utf8::REPLACEMENT_CHARACTER && position - m_index == 1) break;
+            m_index = position;
         }
         m_buffer.assign(m_text.data() + start, m_index - start);
         while (true) {
@@ -348,10 +342,11 @@ private:
 
     Value ParseNumber(bool& success) {
         EatWhitespace();
-        const size_t start = m_index;
-        while (m_index < m_text.size() && IsNumberChar(m_text[m_index]))
-            ++m_index;
-        const std::string_view run = m_text.substr(start, m_index - start);
+        const ZVCore::JsonScan::NumberRun scanned = ZVCore::JsonScan::ScanNumber(m_text, m_index);
+        if (int32_t whole = 0; ZVCore::JsonScan::ShortWhole(scanned, whole)) return Value(whole);
+        if (float decimal = 0.0f; ZVCore::JsonScan::ShortDecimalFloat(scanned, decimal))
+            return Value(decimal);
+        const std::string_view run = scanned.text;
 
         if (run.find_first_of(".e") != std::string_view::npos) {
             float value = 0.0f;

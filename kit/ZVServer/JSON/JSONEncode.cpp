@@ -17,20 +17,19 @@ using ZVCore::Hashtable;
 using ZVCore::Value;
 using ZVCore::ValueKind;
 
-template <class T> void WriteInteger(std::string& out, T value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+constexpr size_t MAX_INTEGER_LENGTH = 20; // "-9223372036854775808"
+
+template <class T> void WriteInteger(ZVCore::JsonText::ScratchText& out, T value) {
+    char* at = out.Room(MAX_INTEGER_LENGTH);
+    out.Commit(std::to_chars(at, at + MAX_INTEGER_LENGTH, value).ptr);
 }
 
 class Writer {
 public:
-    Writer() { m_out.reserve(static_cast<size_t>(JSON::BUILDER_CAPACITY)); }
-
     bool WriteValue(const Value& value, int depth) {
         switch (value.Kind()) {
         case ValueKind::Null:
-            m_out.append("null");
+            m_out.Put("null");
             return true;
         case ValueKind::String:
             ZVCore::JsonText::AppendQuoted(m_out, *value.AsString());
@@ -47,11 +46,16 @@ public:
             WriteInteger(m_out, value.ToLong());
             return true;
         case ValueKind::Float:
-        case ValueKind::Double:
-            return ZVCore::NumberText::AppendGeneral(m_out, value.ToDouble(),
-                                                     ZVCore::NumberText::JSON_SIGNIFICANT_DIGITS);
+        case ValueKind::Double: {
+            char* end = ZVCore::NumberText::WriteGeneral(m_out.Room(ZVCore::NumberText::MAX_GENERAL_LENGTH),
+                                                         value.ToDouble(),
+                                                         ZVCore::NumberText::JSON_SIGNIFICANT_DIGITS);
+            if (end == nullptr) return false;
+            m_out.Commit(end);
+            return true;
+        }
         case ValueKind::Bool:
-            m_out.append(value.ToBool() ? "true" : "false");
+            m_out.Put(value.ToBool() ? std::string_view("true") : std::string_view("false"));
             return true;
         case ValueKind::Unsupported:
             break;
@@ -61,37 +65,36 @@ public:
 
     bool WriteTable(const Hashtable& table, int depth) {
         if (depth > JSON::MAX_DEPTH) return false;
-        m_out.push_back('{');
+        m_out.Put('{');
         bool first = true;
         for (const auto& [key, member] : table) {
             if (!first) ZVCore::JsonText::AppendSeparator(m_out);
             first = false;
             ZVCore::JsonText::AppendQuoted(m_out, key);
-            m_out.push_back(':');
+            m_out.Put(':');
             if (!WriteValue(member, depth)) return false;
         }
-        m_out.push_back('}');
+        m_out.Put('}');
         return true;
     }
 
     bool WriteList(const ArrayList& list, int depth) {
         if (depth > JSON::MAX_DEPTH) return false;
-        m_out.push_back('[');
+        m_out.Put('[');
         bool first = true;
         for (const Value& item : list) {
             if (!first) ZVCore::JsonText::AppendSeparator(m_out);
             first = false;
             if (!WriteValue(item, depth)) return false;
         }
-        m_out.push_back(']');
+        m_out.Put(']');
         return true;
     }
 
-    std::string Take() const { return m_scratch.Take(); }
+    std::string Take() const { return m_out.Take(); }
 
 private:
-    ZVCore::JsonText::ScratchText m_scratch;
-    std::string& m_out = m_scratch.Text();
+    ZVCore::JsonText::ScratchText m_out;
 };
 
 } // namespace

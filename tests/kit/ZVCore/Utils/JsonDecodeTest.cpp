@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -55,6 +57,26 @@ TEST(JsonDecode, NumbersAreTypedByTheirText) {
     for (const auto& c : cases) {
         const Value value = Decode(c.text);
         EXPECT_EQ(value, c.expected) << c.text;
+    }
+}
+
+// Short decimals take a quick path: it must give the float from_chars gives, at its edges (2^24 digits,
+// ten fraction digits, signs) and on random texts.
+TEST(JsonDecode, DecimalsReadAsTheNearestFloat) {
+    std::vector<std::string> texts = {"1677721.6", "1677721.7", "16777216.1", "0.0000000001", "0.00000000001",
+                                      "-0.0",      "0.0",       "-1677721.5", "9.999999999",  "0.1"};
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        text += std::to_string(random() % 100000) + "." + std::to_string(random() % 1000000);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        float expected = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const Value value = Decode(text);
+        ASSERT_EQ(value.Kind(), ValueKind::Float) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(value.ToFloat()), std::bit_cast<uint32_t>(expected)) << text;
     }
 }
 

@@ -47,6 +47,28 @@ TEST(JsonEncode, FractionalNumbersGoThroughADoubleWithFifteenDigitsAndIntegersKe
         EXPECT_EQ(Encode(c.value), c.expected) << c.expected;
 }
 
+// Values whose exact digits stop one past the fifteenth on a 5: the tie goes to the even digit.
+TEST(JsonEncode, ExactTiesAtTheFifteenthDigitRoundToEven) {
+    const struct {
+        Value value;
+        const char* expected;
+    } cases[] = {
+        {100.0001220703125, "100.000122070312"},
+        {100.0003662109375, "100.000366210938"},
+        {-100.0003662109375, "-100.000366210938"},
+        {100.0001220703125f, "100.000122070312"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Encode(c.value), c.expected) << c.expected;
+}
+
+// Past the writer's first buffer and past what a thread keeps afterwards; the next text starts clean.
+TEST(JsonEncode, LargeTextsGrowTheBufferAndLeaveNoTraceInTheNext) {
+    const std::string large(3 << 20, 'x');
+    EXPECT_EQ(Encode(Hashtable{{"s", large + "\n"}, {"n", 1.5}}), "{\"s\":\"" + large + "\\n\", \"n\":1.5}");
+    EXPECT_EQ(Encode(ArrayList{1, "a"}), R"([1, "a"])");
+}
+
 TEST(JsonEncode, CompactForms) {
     const struct {
         Value value;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace ZVCore {
 namespace {
@@ -140,6 +141,29 @@ TEST(Hashtable, LookupsStayRightAcrossTheIndexThreshold) {
         table.Remove(table.begin()->first);
     EXPECT_EQ(table.GetInt("k39", -1), 390);
     EXPECT_FALSE(table.ContainsKey("k0"));
+}
+
+// A table built from its members at once must equal one built by Set, repeated keys and order included, on
+// both sides of the index threshold.
+TEST(Hashtable, BuiltFromMembersMatchesSetOneByOne) {
+    for (const int count : {3, 40}) {
+        std::vector<Hashtable::Entry> members;
+        Hashtable bySet;
+        for (int i = 0; i < count; ++i) {
+            const std::string key = "k" + std::to_string(i % 2 == 0 ? i : i / 3);
+            members.emplace_back(key, i);
+            bySet.Set(key, i);
+        }
+        const Hashtable built(std::move(members));
+        ASSERT_EQ(built.Count(), bySet.Count()) << count;
+        auto expected = bySet.begin();
+        for (const auto& [key, value] : built) {
+            EXPECT_EQ(key, expected->first);
+            EXPECT_EQ(value, expected->second) << key;
+            EXPECT_EQ(built.Find(key), &value) << key;
+            ++expected;
+        }
+    }
 }
 
 TEST(Hashtable, TypedGettersFallBackToTheDefault) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -57,6 +59,17 @@ TEST(JSONReader, TypesNumbersByTheirText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(JSONReader, ShortDecimalsReadAsTheNearestFloat) {
+    for (const std::string text : {"1677721.6", "1677721.7", "0.0000000001", "0.00000000001", "-0.0", "513.3",
+                                   "-1677721.5", "0.1", "123456.789"}) {
+        float expected = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const Value value = Decode(text);
+        ASSERT_EQ(value.Kind(), ZVCore::ValueKind::Float) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(value.ToFloat()), std::bit_cast<uint32_t>(expected)) << text;
     }
 }
 
