@@ -169,27 +169,32 @@ eng::Object& BuildKey() {
     return key;
 }
 
-// A row or grid of children at fixed offsets inside the panel.
-eng::Object& AddGrid(eng::Object& panel, const char* name, glm::vec2 position) {
+// The cells the popup adds at run time, in rows of `columns` centred at a point of the panel.
+eng::Object& AddGrid(eng::Object& panel, const char* name, glm::vec2 position, int columns, glm::vec2 pitch) {
     eng::Object& grid = eng::Object::Create(name, &panel);
     eng::UIRect& rect = eng::UIRect::Of(grid);
     rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta({660.0f, 660.0f});
-    grid.AddComponent<eng::UIColumnLayout>();
+    rect.SetSizeDelta({columns * pitch.x, pitch.y});
+    auto& layout = grid.AddComponent<ChildGrid>();
+    layout.columns = columns;
+    layout.pitch = pitch;
     return grid;
 }
 
 eng::Object& BuildPrizeBox() {
     using ZVGameplay::PopUpPrizeBox;
+    // Tall enough for the title, three rows of three chests, the key row and the buttons, one above the
+    // other.
+    constexpr float PANEL_HEIGHT = 1400.0f;
     eng::Object* panel = nullptr;
-    eng::Object& root = BuildPopupFrame("PopUpPrizeBox", panel);
+    eng::Object& root = BuildPopupFrame("PopUpPrizeBox", panel, PANEL_HEIGHT);
     auto& popup = root.AddComponent<PopUpPrizeBox>();
-    AddPopupMessage(*panel, Text(LocalisationKeys::PrizeBox_SelectAChest));
+    AddPopupTitle(*panel, Text(LocalisationKeys::PrizeBox_SelectAChest));
     popup.m_cell = eng::Template("PrizeBoxCell", BuildChest);
     popup.m_key = eng::Template("PrizeBoxKey", BuildKey);
-    popup.m_cellGrid = AddGrid(*panel, "Cells", {0.0f, 0.0f});
-    popup.m_keyGrid = AddGrid(*panel, "Keys", {0.0f, -380.0f});
+    popup.m_cellGrid = AddGrid(*panel, "Cells", {0.0f, 130.0f}, 3, {220.0f, 220.0f});
+    popup.m_keyGrid = AddGrid(*panel, "Keys", {0.0f, -330.0f}, 3, {110.0f, 110.0f});
     popup.m_moreKeys =
         AddPopupButton(*panel, "MoreKeysButton", Text(LocalisationKeys::PrizeBox_MoreKeys).c_str(),
                        On(popup, [](auto& p) { p.OnMoreKeysPressed(); }), {-200.0f, 110.0f});

@@ -5,12 +5,31 @@
 #include "engine/ui/UIRect.hpp"
 #include "game/Misc/GameText.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace content {
 
 std::string Text(const char* key) {
     return GameText(key);
+}
+
+void ChildGrid::OnLateUpdate() {
+    std::vector<eng::Object*> cells;
+    for (int i = 0; i < Owner().ChildCount(); ++i)
+        if (eng::Object* child = Owner().GetChild(i); child && child->ActiveSelf()) cells.push_back(child);
+    if (cells.empty() || columns < 1) return;
+    const int count = static_cast<int>(cells.size());
+    const int across = std::min(columns, count);
+    const int rows = (count + columns - 1) / columns;
+    for (int i = 0; i < count; ++i) {
+        eng::UIRect& rect = eng::UIRect::Of(*cells[static_cast<std::size_t>(i)]);
+        rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        const float column = static_cast<float>(i % columns) - static_cast<float>(across - 1) / 2.0f;
+        const float row = static_cast<float>(rows - 1) / 2.0f - static_cast<float>(i / columns);
+        rect.SetAnchoredPosition({column * pitch.x, row * pitch.y});
+    }
 }
 
 eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelHeight) {

@@ -2,6 +2,7 @@
 // labelled button. Needs eng_ui.
 #pragma once
 
+#include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/UIText.hpp"
 
@@ -11,6 +12,17 @@
 #include <glm/vec2.hpp>
 
 namespace content {
+
+// Places the active children of its object in rows of `columns`, `pitch` apart, centred on the object
+// (component): for cells a popup adds at run time.
+class ChildGrid final : public eng::Component {
+public:
+    int columns = 3;
+    glm::vec2 pitch{220.0f, 220.0f};
+
+protected:
+    void OnLateUpdate() override;
+};
 
 // A dimmed full-screen backdrop that swallows touches, and a centred panel on it.
 eng::Object& BuildPopupFrame(const char* name, eng::Object*& panel, float panelHeight = 560.0f);

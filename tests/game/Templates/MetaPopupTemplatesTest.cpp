@@ -4,6 +4,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/scenes/Template.hpp"
 #include "engine/ui/UIButton.hpp"
+#include "engine/ui/UIRect.hpp"
 #include "kit/ZVCore/Events/CoreEvents.hpp"
 #include "kit/ZVGameSettings/Gameplay/CosmeticSettings.hpp"
 #include "kit/ZVGameSettings/Gameplay/GameplaySettings.hpp"
@@ -17,6 +18,10 @@
 #include "kit/ZVUserInterface/PopUpSettings.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +96,26 @@ TEST(MetaPopupTemplatesTest, ThePrizeBoxChestsAndCloseButtonWork) {
         prizeBox->Cells()[static_cast<std::size_t>(i)].Get()->Owner().GetComponent<eng::UIButton>()->Click();
     EXPECT_EQ(prizeBox->ChestsOpened(), 3);
     run.RunFor(3.0);
+    // The nine chests, the keys and the buttons lie apart on the panel.
+    std::vector<std::pair<std::string, eng::PixelRect>> parts;
+    for (const auto& cell : prizeBox->Cells())
+        parts.emplace_back("chest", eng::UIRect::Of(cell.Get()->Owner()).ScreenRect());
+    for (eng::UIRect* rect : popup->GetComponentsInChildren<eng::UIRect>(false))
+        if (rect->Owner().Name() == "PrizeBoxKey" || rect->Owner().Name() == "CloseButton")
+            parts.emplace_back(rect->Owner().Name(), rect->ScreenRect());
+    const eng::PixelRect panel = eng::UIRect::Of(*eng::Object::Find("Panel")).ScreenRect();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const eng::PixelRect& a = parts[i].second;
+        EXPECT_TRUE(a.x >= panel.x && a.y >= panel.y && a.x + a.width <= panel.x + panel.width &&
+                    a.y + a.height <= panel.y + panel.height)
+            << parts[i].first << " " << i << " leaves the panel";
+        for (std::size_t j = 0; j < i; ++j) {
+            const eng::PixelRect& b = parts[j].second;
+            EXPECT_TRUE(a.x >= b.x + b.width || b.x >= a.x + a.width || a.y >= b.y + b.height ||
+                        b.y >= a.y + a.height)
+                << parts[i].first << " " << i << " overlaps " << parts[j].first << " " << j;
+        }
+    }
     ASSERT_TRUE(Click(*popup, "CloseButton"));
     run.RunFor(0.5);
     EXPECT_EQ(run.Money(), 21);
