@@ -108,15 +108,6 @@ public:
     std::optional<std::string> GetCrossPromotionBannerLocation() override { return std::nullopt; }
 };
 
-class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
-public:
-    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document =
-        std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
-    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
-        return document;
-    }
-};
-
 // What one ad says, as the backend writes it.
 struct AdSpec {
     std::string id{};
@@ -225,7 +216,7 @@ protected:
     ZVCore::CoreUI m_coreUI;
     ZVCore::NetworkSettingsManager m_network;
     ZVCore::WebResourcesManager m_web;
-    SettingsSource m_source;
+    ZVXPromo::test::SettingsSource m_source{std::make_shared<ZVGameSettings::GameSettings::GameSettings>()};
     ZVGameSettings::GameSettingsManager m_settings;
     Templates m_templates;
     std::unique_ptr<CrossPromotionManager> m_manager;

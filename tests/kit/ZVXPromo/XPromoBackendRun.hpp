@@ -13,6 +13,7 @@
 #include "kit/ZVServer/Requests/XPromoObjects.hpp"
 #include "kit/ZVXPromo/LowLatencyCounters/XPromoLowLatencyCountersManager.hpp"
 #include "tests/kit/ZVServer/Requests/KitServerRun.hpp"
+#include "tests/kit/ZVXPromo/XPromoTestSupport.hpp"
 #include "tests/support/TestBackend.hpp"
 #include "tests/support/XPromoBackend.hpp"
 
@@ -24,15 +25,6 @@ namespace ZVXPromo::test {
 
 class XPromoBackendRun : public ::testing::Test {
 protected:
-    class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
-    public:
-        std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document =
-            std::make_shared<ZVGameSettings::GameSettings::GameSettings>();
-        std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
-            return document;
-        }
-    };
-
     void SetUp() override {
         ASSERT_NE(m_backend, nullptr);
         m_player = m_backend->AddPlayer("p1");
@@ -70,7 +62,7 @@ protected:
     std::unique_ptr<eng::test::XPromoBackend> m_xpromo;
     ZVServer::test::ScratchFolder m_folder;
     ZVCore::WebResourcesManager m_web;
-    SettingsSource m_source;
+    SettingsSource m_source{std::make_shared<ZVGameSettings::GameSettings::GameSettings>()};
     std::unique_ptr<ZVServer::test::KitServerRun> m_run;
     ZVGameSettings::GameSettingsManager m_settings;
 };

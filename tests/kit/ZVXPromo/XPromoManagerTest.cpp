@@ -46,12 +46,6 @@ using eng::test::TestHttpReply;
 using ZVGameSettings::GameSettings::GameSettings;
 using ZVGameSettings::GameSettings::XPromoSettings;
 
-class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
-public:
-    std::shared_ptr<GameSettings> document;
-    std::shared_ptr<GameSettings> GetGameSettings() override { return document; }
-};
-
 // What the cross-promotion events said, in order.
 struct Heard {
     std::vector<std::string> events;

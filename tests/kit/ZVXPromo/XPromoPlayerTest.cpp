@@ -53,14 +53,6 @@ struct StageSpec {
     std::vector<std::pair<std::string, int>> timers;
 };
 
-class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
-public:
-    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
-    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
-        return document;
-    }
-};
-
 // What the player told its caller.
 struct Outcomes {
     int failed = 0;

@@ -15,6 +15,8 @@
 #include "kit/ZVCore/Umbrella/CoreAccess.hpp"
 #include "kit/ZVCore/Umbrella/Umbrella.hpp"
 #include "kit/ZVCore/Web/WebResourcesManager.hpp"
+#include "kit/ZVGameSettings/GameSettings/GameSettings.hpp"
+#include "kit/ZVGameSettings/GameSettingsManager.hpp"
 #include "tests/support/CleanStatics.hpp"
 #include "tests/support/ScratchDir.hpp"
 
@@ -26,8 +28,20 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace ZVXPromo::test {
+
+// The settings document the cross-promotion tests hand the settings manager (none until a test sets one).
+class SettingsSource final : public ZVGameSettings::GameSettingsManager::IDelegate {
+public:
+    explicit SettingsSource(std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> start = nullptr)
+        : document(std::move(start)) {}
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> document;
+    std::shared_ptr<ZVGameSettings::GameSettings::GameSettings> GetGameSettings() override {
+        return document;
+    }
+};
 
 // Presses the active button of that name under the root; false when there is none.
 inline bool ClickButton(const eng::Object& root, std::string_view name) {
