@@ -15,10 +15,12 @@
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "game/Gameplay/Chunks.hpp"
+#include "game/Gameplay/FriendlyPlayerManager.hpp"
 #include "game/Gameplay/GameManager.hpp"
 #include "game/Gameplay/InterstitialManager.hpp"
 #include "game/Gameplay/LevelManager.hpp"
 #include "game/Gameplay/WeaponManager.hpp"
+#include "game/Misc/ProjectDebugPageCreator.hpp"
 #include "game/Misc/WorldPainter.hpp"
 #include "game/Server/LevelDataFile.hpp"
 #include "game/UI/Screen.hpp"
@@ -44,6 +46,8 @@ void BuildMainScene() {
     GameManager& game = gameObject.AddComponent<GameManager>();
     game.m_canvas = canvas;
     gameObject.AddComponent<WorldPainter>();
+    gameObject.AddComponent<ExtraUnitsManager>();
+    gameObject.AddComponent<ProjectDebugPageCreator>();
     (void)UI::ScreenManager::Instance();
     (void)InterstitialManager::Instance();
 

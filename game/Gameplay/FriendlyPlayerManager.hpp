@@ -3,6 +3,7 @@
 // upgrade, weapon and level unit managers, the teams manager and save data.
 #pragma once
 
+#include "engine/core/Component.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
 #include <functional>
@@ -41,3 +42,7 @@ private:
     std::string m_lastOffer;
     std::function<void()> m_unsubscribe;
 };
+
+// Scene component kept on the army's object for templates that carry it; special units are offered by
+// FriendlyPlayerManager::CheckNextUnlock.
+class ExtraUnitsManager final : public eng::Component {};

@@ -50,10 +50,12 @@ void PopUpBase::Close(bool playAudio) {
     if (playAudio) detail::PlayButtonNegative();
 
     UIAnimator* animator = m_uiAnimator.Get();
-    bool outroPlaying = false;
-    if (animator && animator->HasAnimationStateWithName(ANIM_OUTRO)) {
+    if (!m_outroPlaying && !m_finished && animator && animator->HasAnimationStateWithName(ANIM_OUTRO)) {
         const eng::Handle<PopUpBase> self(this);
-        outroPlaying = animator->PlayAnimation(
+        // Its end, or another state replacing it, finishes the close. Set first: the callback of the
+        // state it replaces runs inside the call and may ask to close again.
+        m_outroPlaying = true;
+        m_outroPlaying = animator->PlayAnimation(
             ANIM_OUTRO,
             [self] {
                 if (PopUpBase* popup = self.Get()) popup->FinishClose();
@@ -61,7 +63,7 @@ void PopUpBase::Close(bool playAudio) {
             0.0f, false, 0, 0.0f);
     }
     // An "Outro" that cannot play now (animator off, object inactive) would never call back.
-    if (!outroPlaying) FinishClose();
+    if (!m_outroPlaying) FinishClose();
 
     if (GetSchema()) {
         detail::ClosePopupEvent(m_analyticSchemaKey);

@@ -88,6 +88,8 @@ private:
     int m_analyticSchemaKey = -1;
     bool m_initialised = false;
     bool m_finished = false;
+    // A Close is waiting for "Outro" to end; asking again does not start it over.
+    bool m_outroPlaying = false;
 };
 
 // ---- template definitions ----

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ZVCore {
 
@@ -62,7 +63,10 @@ bool UIAnimator::PlayAnimationInternal(UIAnimState* state, FinishedCallback fini
     if (!animator->HasState(layer, hash)) return false;
 
     m_incomingUIAnimState = *state;
-    m_animFinishedCallback = std::move(finished);
+    // The clip being replaced hears of it only once this one is in place, so its callback may play
+    // another clip without finding a half-replaced state.
+    FinishedCallback replaced = std::exchange(m_animFinishedCallback, std::move(finished));
+    ++m_playCount;
     m_startPosition = GetTransform().LocalPosition();
     m_isOverrideFirstPosition = state->overrideFirstPosition;
     m_isRelativePosition = state->isPositionRelative;
@@ -73,6 +77,8 @@ bool UIAnimator::PlayAnimationInternal(UIAnimState* state, FinishedCallback fini
         animator->Play(hash, layer, startTime);
     m_currentClipTime = 0.0f;
     m_animStarted = false;
+    // Last: the callback may destroy this object.
+    if (replaced) replaced();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,11 +45,16 @@ public:
     bool m_turnOnAnimatorOnEnable = true;
 
     // Plays a known state; `finished` runs once it has finished (played to its end, or was replaced).
-    // False, with nothing played and `finished` not kept, when the animator is missing, disabled or
-    // does not have the state, when the object is inactive, when the state is unknown here, or when
-    // `skipIfPlaying` and the layer already plays it.
+    // A replaced state's callback runs once the new state is in place, before this returns. False, with
+    // nothing played and `finished` not kept, when the animator is missing, disabled or does not have
+    // the state, when the object is inactive, when the state is unknown here, or when `skipIfPlaying`
+    // and the layer already plays it.
     bool PlayAnimation(std::string_view name, FinishedCallback finished = nullptr, float startTime = 0.0f,
                        bool skipIfPlaying = false, int layer = 0, float crossFadeSeconds = 0.0f);
+
+    // States played so far; a finished callback that finds it moved past its own play was replaced
+    // (for callers that chain a state only after a natural end).
+    [[nodiscard]] std::uint64_t PlayCount() const noexcept { return m_playCount; }
 
     [[nodiscard]] bool HasAnimationStateWithName(std::string_view name) const;
     // Pointers into m_animStates: valid until states are added.
@@ -98,6 +104,7 @@ private:
     bool m_isOverrideFirstPosition = false;
     bool m_isRelativePosition = false;
     int m_layer = 0;
+    std::uint64_t m_playCount = 0;
 };
 
 } // namespace ZVCore

@@ -273,7 +273,9 @@ eng::Routine WebResourcesManager::DownloadRoutine(std::string url, std::string f
     std::optional<DownloadingEntry> downloading;
     downloading.emplace(self, requestUrl);
 
-    const std::shared_ptr<eng::net::HttpRequest> request = client->Get(requestUrl);
+    eng::net::HttpRequestSpec spec = eng::net::HttpRequestSpec::Make("GET", requestUrl);
+    spec.timeout = m_downloadTimeout;
+    const std::shared_ptr<eng::net::HttpRequest> request = client->Send(std::move(spec));
     while (!request->IsDone())
         co_await eng::NextFrame();
     WebResourcesManager* manager = *self;
@@ -295,6 +297,10 @@ eng::Routine WebResourcesManager::DownloadRoutine(std::string url, std::string f
     }
     downloading.reset();
     manager->Report(slot, resourceId, succeeded);
+}
+
+void WebResourcesManager::SetDownloadTimeout(std::chrono::milliseconds timeout) noexcept {
+    m_downloadTimeout = timeout > std::chrono::milliseconds::zero() ? timeout : DEFAULT_DOWNLOAD_TIMEOUT;
 }
 
 std::uint64_t WebResourcesManager::AddDelegateSlot(IDelegate* del) {

@@ -6,6 +6,7 @@
 #include "engine/codec/Record.hpp"
 #include "engine/routines/Routine.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // The content-delivery host is a setting: the default names no real host.
     static constexpr std::string_view DEFAULT_CONTENT_HOST_URL = "https://content.host.invalid/";
     static constexpr const char* CONTENT_HOST_URL_ENV = "DRAVOLK_CONTENT_HOST_URL";
+    // A download that has not ended by then fails, so a host that never answers cannot hold a resource
+    // (and everyone waiting for it) for ever.
+    static constexpr std::chrono::milliseconds DEFAULT_DOWNLOAD_TIMEOUT{60000};
 
     // Re-read on each use: the data folder is a setting that can change before start-up.
     [[nodiscard]] static std::string CACHED_DATA_LIST_PATH();
@@ -87,6 +91,8 @@ public:
     // environment variable, then the default.
     void SetContentHostURL(std::string_view url);
     [[nodiscard]] std::string ContentHostURL() const;
+    // Whole-exchange limit of each download from now on; zero or less restores the default.
+    void SetDownloadTimeout(std::chrono::milliseconds timeout) noexcept;
 
     // The text after the last full stop of the address's path when it is a short alphanumeric
     // extension; empty otherwise (a query, a fragment, a folder or anything longer is never taken).
@@ -114,6 +120,7 @@ private:
     std::vector<std::string> m_downloadingResources;
     std::int64_t m_expireTimeSeconds = MIN_EXPIRE_TIME_SECONDS;
     std::string m_contentHostURL;
+    std::chrono::milliseconds m_downloadTimeout = DEFAULT_DOWNLOAD_TIMEOUT;
     std::vector<DelegateSlot> m_delegates;
     std::uint64_t m_nextSlot = 1;
     std::vector<eng::RoutineHandle> m_routines;

@@ -80,8 +80,11 @@ void PrizeBoxCell::Wiggle() {
     ZVCore::UIAnimator* animator = m_anim.Get();
     if (!animator || m_isOpen) return;
     const eng::Handle<ZVCore::UIAnimator> weak = m_anim;
-    animator->PlayAnimation(ANIM_PRIZECHESTCELL_IDLESHAKE, [weak] {
-        if (ZVCore::UIAnimator* anim = weak.Get()) anim->PlayAnimation(ANIM_PRIZECHESTCELL_DEFAULT);
+    // Back to rest only when the shake played out: an opening (or another shake) that replaced it stays.
+    const std::uint64_t play = animator->PlayCount() + 1;
+    animator->PlayAnimation(ANIM_PRIZECHESTCELL_IDLESHAKE, [weak, play] {
+        if (ZVCore::UIAnimator* anim = weak.Get(); anim && anim->PlayCount() == play)
+            anim->PlayAnimation(ANIM_PRIZECHESTCELL_DEFAULT);
     });
 }
 

@@ -222,10 +222,17 @@ void UpgradeButton::SpawnPressEffect() {
 
 void UpgradeButton::PlayPressAnim() {
     const eng::Handle<UpgradeButton> self(*this);
-    if (ZVCore::UIAnimator* animator = m_uiAnimator.Get())
-        animator->PlayAnimation(ANIM_PRESS, [self] {
-            if (UpgradeButton* button = self.Get()) button->PlayAffordState();
-        });
+    ZVCore::UIAnimator* animator = m_uiAnimator.Get();
+    if (!animator) return;
+    // Back to the afford state only when the press played out: a state that replaced it (the cap, a
+    // second press) stays.
+    const eng::Handle<ZVCore::UIAnimator> weak(*animator);
+    const std::uint64_t play = animator->PlayCount() + 1;
+    animator->PlayAnimation(ANIM_PRESS, [self, weak, play] {
+        const ZVCore::UIAnimator* anim = weak.Get();
+        if (UpgradeButton* button = self.Get(); button && anim && anim->PlayCount() == play)
+            button->PlayAffordState();
+    });
 }
 
 } // namespace ZVGameplay

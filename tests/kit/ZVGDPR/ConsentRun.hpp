@@ -119,8 +119,8 @@ public:
 
     ~ConsentRun() { GDPREvents::GDPRCanTrackEvent.Clear(); }
 
-    void SignIn(eng::test::TestBackend& backend) {
-        const eng::test::TestBackendPlayer player = backend.AddPlayer("p-consent");
+    void SignIn(eng::test::TestBackend& backend, const std::string& playerId = "p-consent") {
+        const eng::test::TestBackendPlayer player = backend.AddPlayer(playerId);
         server.GetAuthPlayer().authPlayerId = player.id;
         server.GetAuthPlayer().authCreationKey = player.creationKey;
     }
@@ -134,8 +134,9 @@ public:
         return m_settings.document;
     }
 
+    // Frames until the condition holds; the real-time cap leaves a loaded machine's loopback TLS room.
     bool RunUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         const auto start = std::chrono::steady_clock::now();
         while (!done()) {
             if (std::chrono::steady_clock::now() - start > limit) return false;

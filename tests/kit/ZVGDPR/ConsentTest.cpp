@@ -54,10 +54,12 @@ protected:
         m_backend->Script("PUT", "gdpr/consent", TestBackendReply::Resources("{}"));
     }
 
-    [[nodiscard]] std::vector<std::string> Uploads() const {
+    // The consent lists the backend received, of one player or of all.
+    [[nodiscard]] std::vector<std::string> Uploads(std::string_view playerId = {}) const {
         std::vector<std::string> lists;
         for (const auto& call : m_backend->Calls("PUT", "gdpr/consent"))
-            lists.push_back(call.requestData.value_or(call.http.body));
+            if (playerId.empty() || call.playerId == playerId)
+                lists.push_back(call.requestData.value_or(call.http.body));
         return lists;
     }
 
@@ -86,12 +88,13 @@ TEST_F(ConsentTest, EveryRegionWayAndAnswerLetsTheQueueGoAndTracksOnlyAfterConse
         const std::string what = std::string(c.inRegion ? "in region, " : "out of region, ") +
                                  (c.useForm ? "form, " : "popup, ") + Name(c.answer);
         SCOPED_TRACE(what);
-        const std::size_t uploadsBefore = Uploads().size();
         ConsentSetup setup;
         setup.country = c.inRegion ? "DE" : "US";
         setup.useForm = c.useForm;
+        // A player of its own: an upload of the case before may still be on its way to the backend.
+        const std::string player = "p-consent-" + std::to_string(index);
         ConsentRun run(m_dir.Path() + "/" + std::to_string(index++), m_backend.get(), setup);
-        run.SignIn(*m_backend);
+        run.SignIn(*m_backend, player);
         if (c.useForm) {
             // The form answers for version "1.0"; the kit's own texts use the same version here.
             run.gdprInterface->m_gdprData->version = std::string(CmpManager::VERSION);
@@ -128,14 +131,13 @@ TEST_F(ConsentTest, EveryRegionWayAndAnswerLetsTheQueueGoAndTracksOnlyAfterConse
         ASSERT_TRUE(run.manager.LastCanTrack().has_value());
         EXPECT_EQ(*run.manager.LastCanTrack(), c.canTrack);
         if (c.uploaded) {
+            std::string upload;
             ASSERT_TRUE(run.RunUntil([&] {
-                for (const std::string& body : Uploads())
-                    if (body.find("\"" + version + "\"") != std::string::npos)
-                        return Uploads().size() > uploadsBefore;
-                return false;
+                for (const std::string& body : Uploads(player))
+                    if (body.find("\"" + version + "\"") != std::string::npos) upload = body;
+                return !upload.empty();
             })) << "the backend did not receive the answer";
-            const std::string last = Uploads().back();
-            EXPECT_NE(last.find(c.saved == 1 ? "consented" : "refused"), std::string::npos) << last;
+            EXPECT_NE(upload.find(c.saved == 1 ? "consented" : "refused"), std::string::npos) << upload;
         }
     }
 }

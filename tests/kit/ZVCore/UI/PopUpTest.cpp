@@ -141,7 +141,10 @@ TEST_F(PopUpTest, WithoutAnOutroClosingIsImmediateWithOneTheCallbackWaitsForItsE
     ASSERT_NE(animated, nullptr);
     Frame();
     animated->Close(false);
-    m_engine.RunFor(0.4, DT);
+    m_engine.RunFor(0.2, DT);
+    animated->Close(false); // a second press does not start the outro over, nor cut it short
+    EXPECT_EQ(closed.size(), 1u);
+    m_engine.RunFor(0.2, DT);
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_EQ(animated->GetUIAnimator()->GetCurrentAnim(), "Outro");
     m_engine.RunFor(0.2, DT);

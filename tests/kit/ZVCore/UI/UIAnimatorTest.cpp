@@ -5,6 +5,7 @@
 #include "engine/animation/Animator.hpp"
 #include "engine/animation/AnimatorController.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -73,6 +74,33 @@ TEST_F(UIAnimatorTest, AStateReplacedBeforeItEndsCountsAsFinished) {
     animator->Play("Idle"); // someone else takes the animator over
     Frames(2);
     EXPECT_EQ(finished, (std::vector<std::string>{"intro"}));
+}
+
+// A state replaced by another play hears of it once, after the new state is in place: a callback that
+// plays a third state replaces the second one cleanly, and the third plays out with its own callback.
+TEST_F(UIAnimatorTest, AStateReplacedByAnotherPlayHearsOfItOnceTheNewOneIsInPlace) {
+    UIAnimator& ui = MakePanel();
+    Frame();
+    std::vector<std::string> finished;
+    std::uint64_t playsSeenByIntro = 0;
+    ASSERT_TRUE(ui.PlayAnimation("Intro", [&] {
+        finished.push_back("intro");
+        playsSeenByIntro = ui.PlayCount();
+        EXPECT_TRUE(ui.PlayAnimation("Intro", [&] { finished.push_back("intro again"); }));
+    }));
+    Frames(3);
+    ASSERT_TRUE(ui.PlayAnimation("Outro", [&] { finished.push_back("outro"); }));
+    EXPECT_EQ(playsSeenByIntro, 2u) << "the outro was in place when the intro heard";
+    EXPECT_EQ(finished, (std::vector<std::string>{"intro", "outro"}));
+    EXPECT_EQ(ui.PlayCount(), 3u);
+
+    RunUntil([&] { return finished.size() == 3; });
+    EXPECT_EQ(finished, (std::vector<std::string>{"intro", "outro", "intro again"}));
+    EXPECT_EQ(ui.GetCurrentAnim(), "Intro");
+    // Playing again after a natural end calls nobody back.
+    ASSERT_TRUE(ui.PlayAnimation("Outro"));
+    Frames(60);
+    EXPECT_EQ(finished.size(), 3u);
 }
 
 struct RefusalCase {

@@ -114,6 +114,28 @@ TEST_F(WebResourcesManagerTest, FailuresReportFalse) {
     EXPECT_FALSE(m_manager->IsDownloading(m_server->Url("/cdn/missing.png")));
 }
 
+TEST_F(WebResourcesManagerTest, ADownloadThatOutlivesItsTimeOutFailsAndFreesTheResource) {
+    m_server->Reply("GET", "/cdn/slow.html",
+                    TestHttpReply::Text("late").Delay(std::chrono::milliseconds(1500)));
+    m_manager->SetDownloadTimeout(std::chrono::milliseconds(100));
+    Requester first, waiting;
+    m_manager->CacheResource("slow.html", "first", &first);
+    m_manager->CacheResource("slow.html", "waiting", &waiting);
+    ASSERT_TRUE(RunFramesUntil([&] { return !first.results.empty() && !waiting.results.empty(); }));
+
+    EXPECT_EQ(first.results, (std::vector<std::pair<std::string, bool>>{{"first", false}}));
+    EXPECT_EQ(waiting.results, (std::vector<std::pair<std::string, bool>>{{"waiting", false}}));
+    EXPECT_FALSE(m_manager->IsResourceCached("slow.html", false));
+    EXPECT_FALSE(m_manager->IsDownloading(m_server->Url("/cdn/slow.html")));
+
+    // The address is free again: a host that answers in time is downloaded.
+    m_server->Reply("GET", "/cdn/slow.html", TestHttpReply::Text("page"));
+    Requester again;
+    m_manager->CacheResource("slow.html", "again", &again);
+    ASSERT_TRUE(RunFramesUntil([&] { return !again.results.empty(); }));
+    EXPECT_EQ(again.results, (std::vector<std::pair<std::string, bool>>{{"again", true}}));
+}
+
 TEST_F(WebResourcesManagerTest, ForgottenDelegateIsNeverCalled) {
     m_server->Reply("GET", "/cdn/a.png", TestHttpReply::Text("x").Delay(std::chrono::milliseconds(20)));
     Requester gone, staying;

@@ -152,6 +152,18 @@ protected:
         }
         return true;
     }
+    // Frames of no time until the condition holds, for what waits only on a real exchange (a loaded
+    // machine's loopback TLS can take seconds). False when the real-time cap ran out first.
+    bool SettleWithoutTime(const std::function<bool()>& done,
+                           std::chrono::seconds realCap = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + realCap;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            m_engine->RunFrame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     void RunFor(double virtualSeconds) {
         RunUntil([] { return false; }, virtualSeconds);
     }

@@ -209,25 +209,27 @@ TEST_F(AnswerTest, ALostConnectionKeepsBeingRetriedWithACappedBackOff) {
     replies.push_back(TestBackendReply::Resources(EMPTY_HITS));
     m_backend->Script("GET", "flaky", replies);
     Heard heard;
-    Queue(MakeRequest("GET", "flaky"), heard);
+    const std::string key = Queue(MakeRequest("GET", "flaky"), heard);
+    // When each transfer went out, on the virtual clock.
     std::vector<double> sends;
     constexpr double STEP = 0.05;
     for (double ran = 0.0; !heard.Any() && ran < 120.0; ran += STEP) {
         m_engine->RunFrame(STEP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (CallCount("GET", "flaky") > sends.size()) {
-            sends.push_back(eng::Time::RealtimeSinceStartup());
-            // Let the transport report the failure without moving the clock, so a slow machine's
-            // latency does not count as back-off.
-            for (int i = 0; i < 200; ++i) {
-                m_engine->RunFrame(0.0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
+        const Server::QueueItem* item = Item(key);
+        if (!item || item->sentAt == 0.0 || (!sends.empty() && item->sentAt == sends.back())) continue;
+        sends.push_back(item->sentAt);
+        // The transfer ends with a loopback round-trip: wait for it without moving the clock, so a
+        // loaded machine's latency does not count as back-off.
+        ASSERT_TRUE(SettleWithoutTime([&] {
+            const Server::QueueItem* sent = Item(key);
+            return heard.Any() || !sent || sent->status != QueueStatus::IN_PROGRESS;
+        })) << "send "
+            << sends.size() << " never ended";
     }
 
     EXPECT_THAT(heard.events, ElementsAre("finished"));
     ASSERT_EQ(sends.size(), 7u) << "six sends without an answer, then the answered one";
+    EXPECT_EQ(CallCount("GET", "flaky"), 7u);
     // A gap is the back-off plus the wait for the next queue check.
     const double expected[] = {1, 2, 4, 8, 16, Server::Server::RETRY_BACKOFF_MAX_SECONDS};
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -286,6 +288,7 @@ TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
         })) << c.name;
         RunFor(0.5);
         ASSERT_FALSE(heard.Any()) << c.name << ": eight seconds to wait now";
+        const double lastSent = Item(key)->sentAt;
 
         Heard other;
         switch (c.trigger) {
@@ -299,11 +302,29 @@ TEST_F(AnswerTest, TheNetworkReturningCutsTheBackOffShort) {
         case Trigger::Resume:
             m_server->DoOnApplicationPause(false);
             break;
-        case Trigger::AnotherAnswer:
-            Queue(MakeRequest("GET", "other", {{"round", round}}), other);
+        case Trigger::AnotherAnswer: {
+            const std::string otherKey = Queue(MakeRequest("GET", "other", {{"round", round}}), other);
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    const Server::QueueItem* item = Item(otherKey);
+                    return other.Any() || (item && item->sentAt > 0.0);
+                },
+                1.0))
+                << c.name;
+            ASSERT_TRUE(SettleWithoutTime([&] { return other.Any(); })) << c.name;
             break;
         }
-        ASSERT_TRUE(RunUntil([&] { return heard.Any(); }, 2.5)) << c.name;
+        }
+        // The send goes within a moment of the clock; its answer is a loopback exchange, waited for
+        // without moving it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const Server::QueueItem* item = Item(key);
+                return heard.Any() || !item || item->sentAt != lastSent;
+            },
+            2.5))
+            << c.name;
+        ASSERT_TRUE(SettleWithoutTime([&] { return heard.Any(); })) << c.name;
         EXPECT_THAT(heard.events, ElementsAre("finished")) << c.name;
         m_server.reset();
     }
