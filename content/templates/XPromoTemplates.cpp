@@ -3,6 +3,7 @@
 // with its privacy panel (top left). Each root's anchors are its place on the stage; the player zeroes the
 // offsets.
 #include "content/templates/KitTemplates.hpp"
+#include "content/templates/PopupParts.hpp"
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
@@ -11,6 +12,7 @@
 #include "engine/ui/UIImage.hpp"
 #include "engine/ui/UIRect.hpp"
 #include "engine/ui/UIText.hpp"
+#include "game/Misc/LocalisationKeys.hpp"
 #include "kit/ZVXPromo/UI/XPromoButtons.hpp"
 #include "kit/ZVXPromo/UI/XPromoMediaState.hpp"
 
@@ -57,7 +59,7 @@ eng::UIButton& Face(eng::Object& object, const char* text, eng::Colour colour, f
 
 eng::Object& BuildCallToAction() {
     eng::Object& root = AnchoredRoot("CTA_prefab", {0.15f, 0.04f}, {0.85f, 0.11f});
-    Face(root, "Play now", {0.16f, 0.68f, 0.30f, 1.0f}, 64.0f);
+    Face(root, Text(LocalisationKeys::CrossPromotion_PlayNow).c_str(), {0.16f, 0.68f, 0.30f, 1.0f}, 64.0f);
     return root;
 }
 
@@ -101,7 +103,7 @@ eng::Object& BuildAudioButton() {
         if (auto* controller = target.Get()) controller->ToggleAudio();
     });
     eng::Object& on = StretchedChild(root, "AudioOn");
-    Label(on, "Sound", 34.0f);
+    Label(on, Text(LocalisationKeys::PopUpSettings_Sound).c_str(), 34.0f);
     eng::Object& off = StretchedChild(root, "AudioOff");
     Label(off, "Muted", 34.0f);
     off.SetActive(false);
@@ -127,7 +129,8 @@ eng::Object& BuildInfoButton() {
     panel.SetActive(false);
     eng::Object& policy = StretchedChild(panel, "PolicyButton");
     info.m_policyObject = panel;
-    info.m_policyClickButton = Face(policy, "Privacy policy", PANEL, 40.0f);
+    info.m_policyClickButton =
+        Face(policy, Text(LocalisationKeys::PopUpSettings_PrivacyPolicy).c_str(), PANEL, 40.0f);
     return root;
 }
 
