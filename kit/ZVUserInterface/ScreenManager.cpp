@@ -6,6 +6,7 @@
 #include "engine/ui/UIRect.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace ZVUserInterface {
@@ -64,20 +65,7 @@ Screen* ScreenManager::ReplaceScreen(std::string_view screenDir, bool pushBehind
 }
 
 Screen* ScreenManager::ReplaceScreen(const eng::Template& screen, bool pushBehind) {
-    Prune();
-    if (m_screenStack.empty()) {
-        eng::Log(eng::LogLevel::Error, LOG, "replace with no screen on the stack");
-        return nullptr;
-    }
-    Screen* made = Make(screen);
-    if (!made) return nullptr;
-    Screen* previous = m_screenStack.back().Get();
-    m_screenStack.pop_back();
-    if (pushBehind) made->Owner().SetSiblingIndex(previous->Owner().SiblingIndex());
-    m_screensToDestory.emplace_back(previous);
-    m_screenStack.emplace_back(made);
-    Swap(previous, made);
-    return made;
+    return ReplaceDownTo(screen, std::nullopt, pushBehind);
 }
 
 Screen* ScreenManager::ReplaceScreenAtStackLevel(std::string_view screenDir, int stackLevel) {
@@ -85,6 +73,11 @@ Screen* ScreenManager::ReplaceScreenAtStackLevel(std::string_view screenDir, int
 }
 
 Screen* ScreenManager::ReplaceScreenAtStackLevel(const eng::Template& screen, int stackLevel) {
+    return ReplaceDownTo(screen, static_cast<std::size_t>(std::max(stackLevel, 0)), false);
+}
+
+Screen* ScreenManager::ReplaceDownTo(const eng::Template& screen, std::optional<std::size_t> keep,
+                                     bool pushBehind) {
     Prune();
     if (m_screenStack.empty()) {
         eng::Log(eng::LogLevel::Error, LOG, "replace with no screen on the stack");
@@ -93,8 +86,9 @@ Screen* ScreenManager::ReplaceScreenAtStackLevel(const eng::Template& screen, in
     Screen* made = Make(screen);
     if (!made) return nullptr;
     Screen* previous = m_screenStack.back().Get();
-    const std::size_t keep = static_cast<std::size_t>(std::max(stackLevel, 0));
-    while (m_screenStack.size() > keep) {
+    if (pushBehind) made->Owner().SetSiblingIndex(previous->Owner().SiblingIndex());
+    const std::size_t below = keep.value_or(m_screenStack.size() - 1);
+    while (m_screenStack.size() > below) {
         m_screensToDestory.push_back(m_screenStack.back());
         m_screenStack.pop_back();
     }

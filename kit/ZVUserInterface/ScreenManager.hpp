@@ -11,6 +11,8 @@
 #include "engine/ui/Canvas.hpp"
 #include "kit/ZVCore/Base/MonoSingleton.hpp"
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +57,9 @@ protected:
 private:
     [[nodiscard]] static eng::Template GetScreenModel(std::string_view screenDir);
     Screen* Make(const eng::Template& screen);
+    // Makes the screen, sends every screen above the first keep (no keep: all but the top) to be destroyed
+    // and puts the new one on top.
+    Screen* ReplaceDownTo(const eng::Template& screen, std::optional<std::size_t> keep, bool pushBehind);
     void Swap(Screen* previous, Screen* next);
     void Prune();
 
