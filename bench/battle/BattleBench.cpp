@@ -9,7 +9,7 @@
 //
 //   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
 //                [--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings]
-//                [--seed-check N]
+//                [--seed-check N] [--count-from T]
 //
 // The bare world is the naive form: the game's bodies, joints, layer rules and solver settings with none
 // of the game world's physics savings (corpses that ignore each other and settle). --no-savings runs the
@@ -20,6 +20,9 @@
 // --game-only runs just the game's side (for profiling it); --iterations and --friction-caching try other
 // solver settings than the battle world's own (both sides take them); --ragdolls-only leaves the bodies
 // beside the ragdolls (capsules, weapons, horse volumes) out of the bare world, to see what they cost.
+// --count-from T is for instruction counts of a stretch of the battle: run under
+// `valgrind --tool=callgrind --instr-atstart=no`, each side is instrumented from T simulated seconds to the
+// end (or --max-seconds) and dumped on its own ("game", then "bare").
 #include "bench/battle/BareBullet.hpp"
 #include "bench/battle/GameRun.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -36,7 +39,39 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_HAVE_CALLGRIND 1
+#endif
+
 namespace {
+
+// Callgrind instrumentation for --count-from (nothing outside valgrind).
+class Counting {
+public:
+    void Set(bool on) {
+        if (on == m_on) return;
+        m_on = on;
+#ifdef BENCH_HAVE_CALLGRIND
+        if (on) {
+            CALLGRIND_START_INSTRUMENTATION;
+        } else {
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+#endif
+    }
+    void Dump(const char* label) {
+        Set(false);
+#ifdef BENCH_HAVE_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT(label);
+#else
+        (void)label;
+#endif
+    }
+
+private:
+    bool m_on = false;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -64,6 +99,7 @@ struct Options {
     bool ragdollsOnly = false;
     bool savings = true;
     int seedCheck = 0; // seeds to compare with and without the savings; 0: the timing rounds
+    double countFrom = -1.0; // simulated seconds from which callgrind counts; negative: not at all
 };
 
 // Physics load at the end of one frame.
@@ -173,7 +209,9 @@ GameRound RunGame(const Options& options) {
     std::vector<double> costs;
     std::vector<double> cpu;
     std::uint64_t steps = world.Stats().steps;
+    Counting counting;
     while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
+        if (options.countFrom >= 0.0) counting.Set(run.SimulatedSeconds() >= options.countFrom);
         const auto start = Clock::now();
         const double cpuStart = ThreadSeconds();
         run.RunFrame(FRAME);
@@ -189,6 +227,7 @@ GameRound RunGame(const Options& options) {
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
+    if (options.countFrom >= 0.0) counting.Dump("game");
     const eng::PhysicsStats stats = world.Stats();
     round.bodies = stats.bodies;
     round.joints = stats.joints;
@@ -205,7 +244,7 @@ GameRound RunGame(const Options& options) {
     return round;
 }
 
-BareRound RunBare(const Schedule& schedule) {
+BareRound RunBare(const Schedule& schedule, double countFrom) {
     BareRound round;
     bench::BareBattle battle(schedule.spec);
     round.bodies = battle.Bodies();
@@ -217,7 +256,9 @@ BareRound RunBare(const Schedule& schedule) {
     // Deaths arrive in the frame after the game had them; the first frame starts with everyone.
     const int perSide = schedule.spec.perSide;
     std::array<int, 2> living{perSide, perSide};
+    Counting counting;
     for (std::size_t frame = 0; frame < schedule.steps.size(); ++frame) {
+        if (countFrom >= 0.0) counting.Set(static_cast<double>(frame) * FRAME >= countFrom);
         const auto start = Clock::now();
         const double cpuStart = ThreadSeconds();
         for (int team = 0; team < 2; ++team) {
@@ -236,6 +277,7 @@ BareRound RunBare(const Schedule& schedule) {
         for (std::size_t team = 0; team < 2; ++team)
             living[team] = std::min(perSide, game[team]);
     }
+    if (countFrom >= 0.0) counting.Dump("bare");
     if (!costs.empty()) {
         round.awake /= static_cast<double>(costs.size());
         round.manifolds /= static_cast<double>(costs.size());
@@ -257,6 +299,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--max-seconds" && hasValue) {
             options.maxSeconds = std::max(0.1, std::atof(argv[++i]));
+        } else if (arg == "--count-from" && hasValue) {
+            options.countFrom = std::max(0.0, std::atof(argv[++i]));
         } else if (arg == "--iterations" && hasValue) {
             options.iterations = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--friction-caching" && hasValue) {
@@ -276,7 +320,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
                 stderr,
                 "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only] "
                 "[--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings] "
-                "[--seed-check N]\n",
+                "[--seed-check N] [--count-from T]\n",
                 argv[0]);
             return false;
         }
@@ -297,9 +341,8 @@ void PrintTimeline(const GameRound& game, const BareRound& bare) {
     std::printf(
         "\n  load over time (last round; bodies and manifolds at the time, frame cost the mean up to the "
         "next)\n"
-        "      time   game: awake  settled  manifolds  frame ms  (cpu ms)    bare: awake  manifolds  frame "
-        "ms  "
-        "(cpu ms)\n");
+        "      time  living   game: awake  settled  manifolds  frame ms  (cpu ms)    bare: awake  manifolds  "
+        "frame ms  (cpu ms)\n");
     const std::size_t every = static_cast<std::size_t>(TIMELINE_STEP / FRAME + 0.5);
     const auto meanCost = [every](const std::vector<Load>& load, std::size_t from, double Load::*cost) {
         double sum = 0.0;
@@ -311,8 +354,10 @@ void PrintTimeline(const GameRound& game, const BareRound& bare) {
     for (std::size_t frame = 0; frame < game.load.size(); frame += every) {
         const Load& g = game.load[frame];
         const Load b = frame < bare.load.size() ? bare.load[frame] : Load{};
-        std::printf("  %6.1f s %12d %8d %10d %9.2f %9.2f %14d %10d %9.2f %9.2f\n",
-                    static_cast<double>(frame) * FRAME, g.awake, g.settled, g.manifolds,
+        const std::array<int, 2> living =
+            frame < game.schedule.living.size() ? game.schedule.living[frame] : std::array<int, 2>{};
+        std::printf("  %6.1f s %3d+%-3d %12d %8d %10d %9.2f %9.2f %14d %10d %9.2f %9.2f\n",
+                    static_cast<double>(frame) * FRAME, living[0], living[1], g.awake, g.settled, g.manifolds,
                     meanCost(game.load, frame, &Load::seconds), meanCost(game.load, frame, &Load::cpu),
                     b.awake, b.manifolds, meanCost(bare.load, frame, &Load::seconds),
                     meanCost(bare.load, frame, &Load::cpu));
@@ -404,9 +449,9 @@ int main(int argc, char** argv) {
         } else if (gameFirst) {
             games.push_back(RunGame(options));
             schedule = games.back().schedule;
-            bares.push_back(RunBare(schedule));
+            bares.push_back(RunBare(schedule, options.countFrom));
         } else {
-            bares.push_back(RunBare(schedule));
+            bares.push_back(RunBare(schedule, options.countFrom));
             games.push_back(RunGame(options));
             schedule = games.back().schedule;
         }

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -174,6 +175,48 @@ private:
     btManifoldArray m_manifolds; // scratch
 };
 
+// Hands each island's joints to the solver with the island, as Bullet's own island callback does (islands
+// batched until they hold enough constraints, the same groups in the same order), but finds an island's
+// joints from a table made once per step instead of searching every joint of the world for every island:
+// with dozens of ragdolls that search was a pointer chase through every joint and both its bodies, once
+// per island.
+class IslandSolver final : public btSimulationIslandManager::IslandCallback {
+public:
+    void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, int count,
+               btIDebugDraw* drawer, btDispatcher* dispatcher);
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override;
+    // Solves what is batched.
+    void Flush();
+
+private:
+    void FindRanges();
+
+    btContactSolverInfo* m_info = nullptr;
+    btConstraintSolver* m_solver = nullptr;
+    btTypedConstraint** m_sorted = nullptr;
+    int m_count = 0;
+    btIDebugDraw* m_drawer = nullptr;
+    btDispatcher* m_dispatcher = nullptr;
+    bool m_haveRanges = false;
+    std::vector<int> m_first;     // by island id: index of its first joint in the sorted list, -1 for none
+    std::vector<int> m_joints;    // by island id: how many
+    std::vector<int> m_islandIds; // scratch, by sorted index
+    btAlignedObjectArray<btCollisionObject*> m_bodies;
+    btAlignedObjectArray<btPersistentManifold*> m_manifolds;
+    btAlignedObjectArray<btTypedConstraint*> m_constraints;
+};
+
+// Bullet's world with the island solving above.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void solveConstraints(btContactSolverInfo& info) override;
+
+private:
+    IslandSolver m_islands;
+};
+
 [[nodiscard]] inline const ObjectTag* TagOf(const btCollisionObject* object) noexcept {
     return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
 }
@@ -272,7 +315,7 @@ struct PhysicsWorld::Impl {
     detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    detail::DynamicsWorld world;
     detail::PairFilter filter;
     btEmptyShape emptyShape;
 
