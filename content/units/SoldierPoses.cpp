@@ -427,11 +427,11 @@ glm::quat Rotation(const glm::vec3& degrees) {
 
 } // namespace
 
-void WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out) {
+bool WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out) {
     const Skeleton& skeleton = SharedSkeleton();
     const std::size_t count = std::min(out.targets.size(), BONES);
     const eng::Object* rootObject = puppet.TargetRoot();
-    if (count == 0 || !rootObject || puppet.Muscles().empty()) return;
+    if (count == 0 || !rootObject || puppet.Muscles().empty()) return false;
     const eng::Transform& root = rootObject->GetTransform();
     const glm::vec3 rootPosition = root.Position();
     const glm::quat rootRotation = root.Rotation();
@@ -462,6 +462,7 @@ void WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPos
         target.rotation = rootRotation * rotation[i];
         target.localRotation = skeleton.parent[i] < 0 ? rotation[i] : local[i];
     }
+    return count == out.targets.size();
 }
 
 KeyPose MixKeyPoses(const KeyPose& a, const KeyPose& b, float t) {
@@ -487,10 +488,10 @@ std::shared_ptr<const eng::AnimatorController> SoldierAnimatorController() {
     return controller;
 }
 
-eng::Puppet::PoseSource SoldierPoseSource(eng::Animator& animator) {
+eng::Puppet::FullPoseSource SoldierPoseSource(eng::Animator& animator) {
     return [handle = eng::Handle<eng::Animator>(animator)](const eng::Puppet& puppet, eng::PuppetPose& pose) {
         const eng::Animator* animator = handle.Get();
-        if (!animator || pose.targets.size() != BONES) return;
+        if (!animator || pose.targets.size() != BONES) return false;
         PoseInputs inputs;
         inputs.twoHanded = animator->GetFloat(ID_WEAPON_HANDS_BLEND);
         inputs.runWeapon = animator->GetFloat(ID_RUN_WEAPON_BLEND);
@@ -500,7 +501,7 @@ eng::Puppet::PoseSource SoldierPoseSource(eng::Animator& animator) {
             at.time = time;
             return PoseOfState(hash)(at);
         });
-        if (key) WriteKeyPose(*key, puppet, pose);
+        return key && WriteKeyPose(*key, puppet, pose);
     };
 }
 

@@ -40,8 +40,9 @@ struct KeyPose {
 // A state's time as a pose reads it: within the pass for a loop, clamped to 1 for a one-shot.
 [[nodiscard]] float KeyPoseTime(const eng::StateStatus& state);
 // Forward kinematics of `pose` into the puppet's targets, placed at its target root and scaled to its
-// rest pose (a taller or shorter body). Needs one target per humanoid bone.
-void WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out);
+// rest pose (a taller or shorter body). Needs one target per humanoid bone. True when every target of
+// `out` was written.
+bool WriteKeyPose(const KeyPose& pose, const eng::Puppet& puppet, eng::PuppetPose& out);
 
 // The animator's key pose: `evaluate(stateHash, time)` for the current state, blended with the state
 // fading out during a cross-fade. None without a current state.
@@ -78,6 +79,6 @@ inline constexpr const char* SOLDIER_STATE_AIM = "Soldier-Aim";
 
 // A pose source for the puppet that follows `animator` (held by weak handle: with the animator gone
 // the rest pose is kept). Allocates nothing per step.
-[[nodiscard]] eng::Puppet::PoseSource SoldierPoseSource(eng::Animator& animator);
+[[nodiscard]] eng::Puppet::FullPoseSource SoldierPoseSource(eng::Animator& animator);
 
 } // namespace content

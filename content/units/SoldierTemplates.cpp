@@ -120,7 +120,7 @@ eng::Object& BuildSoldier(const char* name, bool archer) {
     }
 
     eng::Animator& animator = pawnObject.AddComponent<eng::Animator>(SoldierAnimatorController());
-    puppet.SetPoseSource(SoldierPoseSource(animator));
+    puppet.SetFullPoseSource(SoldierPoseSource(animator));
     eng::AudioSource& weaponAudio = pawnObject.AddComponent<eng::AudioSource>();
     // The run animation's footstep events play on a source of their own.
     eng::AudioSource& footstepAudio = pawnObject.AddComponent<eng::AudioSource>();

@@ -60,6 +60,7 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
 void Transform::SetLocalRotation(const glm::quat& rotation) noexcept {
     const float length = glm::length(rotation);
     m_localRotation = std::isfinite(length) && length > TINY ? rotation / length : glm::quat(1, 0, 0, 0);
+    ++m_version;
 }
 
 void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) noexcept {
@@ -86,6 +87,7 @@ glm::vec3 Transform::LossyScale() const {
 void Transform::SetPosition(const glm::vec3& position) {
     const Object* parent = m_owner->m_parent;
     m_localPosition = parent ? parent->m_transform.InverseTransformPoint(position) : position;
+    ++m_version;
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {

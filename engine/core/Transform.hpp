@@ -6,6 +6,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 namespace eng {
 
 class Object;
@@ -28,9 +30,17 @@ public:
     [[nodiscard]] const glm::quat& LocalRotation() const noexcept { return m_localRotation; }
     [[nodiscard]] const glm::vec3& LocalScale() const noexcept { return m_localScale; }
     [[nodiscard]] glm::vec3 LocalEulerAngles() const { return QuatToEuler(m_localRotation); }
-    void SetLocalPosition(const glm::vec3& position) noexcept { m_localPosition = position; }
+    // Changes with every write of a local value (for caches of world poses; it may wrap).
+    [[nodiscard]] std::uint32_t Version() const noexcept { return m_version; }
+    void SetLocalPosition(const glm::vec3& position) noexcept {
+        m_localPosition = position;
+        ++m_version;
+    }
     void SetLocalRotation(const glm::quat& rotation) noexcept;
-    void SetLocalScale(const glm::vec3& scale) noexcept { m_localScale = scale; }
+    void SetLocalScale(const glm::vec3& scale) noexcept {
+        m_localScale = scale;
+        ++m_version;
+    }
     void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
     void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) noexcept;
 
@@ -77,6 +87,7 @@ private:
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    std::uint32_t m_version = 0;
 };
 
 } // namespace eng

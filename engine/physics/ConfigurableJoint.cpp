@@ -157,15 +157,24 @@ void ConfigurableJoint::SetTargetLocalRotation(const glm::quat& rotation) {
     const glm::quat target = rotation / length;
     if (target == m_targetRotation) return;
     m_targetRotation = target;
-    ApplyDrive();
+    // Spring, damper and driven axes are as the last full apply left them; only the targets move.
+    ApplyDriveTarget(false);
 }
 
 void ConfigurableJoint::ApplyDrive() {
+    ApplyDriveTarget(true);
+}
+
+bool ConfigurableJoint::Driven(int axis) const noexcept {
+    return (m_spring > 0.0f || m_damper > 0.0f) &&
+           m_angular[static_cast<std::size_t>(axis)].motion != AxisMotion::Locked;
+}
+
+void ConfigurableJoint::ApplyDriveTarget(bool settings) {
     if (!m_state || !m_state->constraint) return;
     btGeneric6DofSpring2Constraint& constraint = *m_state->constraint;
-    const bool on = m_spring > 0.0f || m_damper > 0.0f;
     btVector3 angles(0, 0, 0);
-    if (on) {
+    if (m_spring > 0.0f || m_damper > 0.0f) {
         // The wanted frame-to-frame rotation, in the decomposition the solver measures.
         const btMatrix3x3 wanted = m_state->frameA.getBasis().transpose() *
                                    btMatrix3x3(detail::ToBt(m_targetRotation)) * m_state->frameB.getBasis();
@@ -173,12 +182,15 @@ void ConfigurableJoint::ApplyDrive() {
     }
     for (int axis = 0; axis < 3; ++axis) {
         const int index = 3 + axis;
-        const bool driven = on && m_angular[static_cast<std::size_t>(axis)].motion != AxisMotion::Locked;
-        constraint.enableSpring(index, driven);
-        if (!driven) continue;
-        constraint.setStiffness(index, m_spring);
-        constraint.setDamping(index, m_damper);
-        constraint.setEquilibriumPoint(index, angles[axis]);
+        const bool driven = Driven(axis);
+        if (settings) {
+            constraint.enableSpring(index, driven);
+            if (driven) {
+                constraint.setStiffness(index, m_spring);
+                constraint.setDamping(index, m_damper);
+            }
+        }
+        if (driven) constraint.setEquilibriumPoint(index, angles[axis]);
     }
     if (RigidBody* body = m_state->body) body->WakeUp();
 }

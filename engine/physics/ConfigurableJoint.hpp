@@ -98,7 +98,11 @@ private:
 
     void Reconnect();
     void ApplyLimits();
+    // Spring, damper, driven axes and targets.
     void ApplyDrive();
+    // The targets only, or everything with `settings`.
+    void ApplyDriveTarget(bool settings);
+    [[nodiscard]] bool Driven(int axis) const noexcept;
 
     Target m_target = Target::None;
     Handle<RigidBody> m_connected;

@@ -50,21 +50,29 @@ bool PoseMoved(const WorldPose& a, const WorldPose& b) noexcept {
 
 PoseCache::Frame& PoseCache::FrameOf(const Object& object) {
     const std::size_t index = object.HandleId().index;
-    if (index < m_frames.size() && m_frames[index].pass == m_pass) return m_frames[index];
-    // The same products, in the same order, as the transform's own world matrix and rotation.
-    const Transform& transform = object.GetTransform();
-    glm::mat4 toWorld = transform.LocalMatrix();
-    glm::quat rotation = transform.LocalRotation();
-    if (const Object* parent = object.Parent()) {
-        const Frame& above = FrameOf(*parent);
-        toWorld = above.toWorld * toWorld;
-        rotation = above.rotation * rotation;
-    }
+    if (index < m_frames.size() && m_frames[index].checked == m_pass) return m_frames[index];
     if (index >= m_frames.size()) m_frames.resize(index + 1);
+    // No resize after the parent's: both references stay valid.
+    const Object* parent = object.Parent();
+    const Frame* above = parent ? &FrameOf(*parent) : nullptr;
+    const std::uint64_t aboveSerial = above ? above->serial : 0;
+    const Transform& transform = object.GetTransform();
     Frame& frame = m_frames[index];
-    frame.pass = m_pass;
-    frame.toWorld = toWorld;
-    frame.rotation = rotation;
+    frame.checked = m_pass;
+    if (frame.serial != 0 && frame.object == object.HandleId() && frame.version == transform.Version() &&
+        frame.parentSerial == aboveSerial)
+        return frame;
+    // The same products, in the same order, as the transform's own world matrix and rotation.
+    frame.toWorld = transform.LocalMatrix();
+    frame.rotation = transform.LocalRotation();
+    if (above) {
+        frame.toWorld = above->toWorld * frame.toWorld;
+        frame.rotation = above->rotation * frame.rotation;
+    }
+    frame.object = object.HandleId();
+    frame.version = transform.Version();
+    frame.serial = ++m_serial;
+    frame.parentSerial = aboveSerial;
     frame.haveToLocal = false;
     return frame;
 }
@@ -81,7 +89,7 @@ WorldPose PoseCache::Read(const Object& object) {
 void PoseCache::Write(Object& object, const WorldPose& pose) {
     Transform& transform = object.GetTransform();
     const std::size_t index = object.HandleId().index;
-    if (index < m_frames.size()) m_frames[index].pass = 0; // its own frame is stale now
+    if (index < m_frames.size()) m_frames[index].checked = 0; // its own frame is stale now
     const Object* parent = object.Parent();
     if (!parent) {
         transform.SetLocalPositionAndRotation(pose.position, pose.rotation);

@@ -40,10 +40,22 @@ int Puppet::AddMuscle(std::string name, RigidBody& body, ConfigurableJoint* join
     return MuscleCount() - 1;
 }
 
+void Puppet::SetPoseSource(PoseSource source) {
+    m_poseSource = std::move(source);
+    m_fullPoseSource = nullptr;
+}
+
+void Puppet::SetFullPoseSource(FullPoseSource source) {
+    m_fullPoseSource = std::move(source);
+    m_poseSource = nullptr;
+}
+
 void Puppet::SetTargetPose(PuppetPose pose) {
-    m_poseSource = [held = std::move(pose)](const Puppet&, PuppetPose& out) {
-        if (held.targets.size() == out.targets.size()) out = held;
-    };
+    SetFullPoseSource([held = std::move(pose)](const Puppet&, PuppetPose& out) {
+        if (held.targets.size() != out.targets.size()) return false;
+        out = held;
+        return true;
+    });
 }
 
 void Puppet::SetTargetRoot(Object* root) {
@@ -213,11 +225,21 @@ std::vector<RigidBody*> Puppet::Bodies() const {
 
 void Puppet::OnFixedStep() {
     if (m_muscles.empty()) return;
-    if (m_poseSource) {
+    if (m_dead) {
+        // Limp for good: no pose is followed any more.
+        ReportPinned();
+        return;
+    }
+    bool filled = false;
+    if (m_fullPoseSource) {
+        m_pose.targets.resize(m_muscles.size());
+        filled = m_fullPoseSource(*this, m_pose) && m_pose.targets.size() == m_muscles.size();
+    } else if (m_poseSource) {
         FillRestPose(m_pose);
         m_poseSource(*this, m_pose);
+        filled = m_pose.targets.size() == m_muscles.size();
     }
-    if (!m_poseSource || m_pose.targets.size() != m_muscles.size()) FillRestPose(m_pose);
+    if (!filled) FillRestPose(m_pose);
     for (std::size_t i = 0; i < m_muscles.size(); ++i)
         m_muscles[i].target = m_pose.targets[i];
 
@@ -227,7 +249,7 @@ void Puppet::OnFixedStep() {
             if (RigidBody* body = muscle.body.Get())
                 body->GetTransform().SetPositionAndRotation(muscle.target.position, muscle.target.rotation);
         }
-    } else if (!m_dead && dt > 0.0f) {
+    } else if (dt > 0.0f) {
         for (std::size_t i = 0; i < m_muscles.size(); ++i) {
             PuppetMuscle& muscle = m_muscles[i];
             RigidBody* body = muscle.body.Get();

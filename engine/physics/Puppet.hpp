@@ -52,7 +52,7 @@ struct PuppetMuscle {
     glm::vec3 restPosition{0.0f};
     glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat restLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    // This step's target.
+    // This step's target (the last living step's once dead).
     PuppetTarget target;
 };
 
@@ -70,6 +70,8 @@ public:
     static constexpr float DEAD_DAMPING = 0.05f;
 
     using PoseSource = std::function<void(const Puppet&, PuppetPose&)>;
+    // A source that writes every target itself and says so (true); false leaves the rest pose.
+    using FullPoseSource = std::function<bool(const Puppet&, PuppetPose&)>;
 
     Puppet() = default;
 
@@ -83,7 +85,9 @@ public:
     [[nodiscard]] Object* TargetRoot() const noexcept;
     // Fills the pose each fixed step (targets arrive sized to the muscles and holding the rest pose);
     // empty: the rest pose under the target root.
-    void SetPoseSource(PoseSource source) { m_poseSource = std::move(source); }
+    void SetPoseSource(PoseSource source);
+    // As SetPoseSource for a source that fills every target: the rest pose is only made when it has none.
+    void SetFullPoseSource(FullPoseSource source);
     // Holds this pose every step (one target per muscle; a pose of another size reads as the rest pose).
     void SetTargetPose(PuppetPose pose);
     // The rest pose placed at the target root as it stands now.
@@ -132,6 +136,7 @@ private:
     std::vector<PuppetMuscle> m_muscles;
     Handle<Object> m_targetRoot;
     PoseSource m_poseSource;
+    FullPoseSource m_fullPoseSource;
     PuppetPose m_pose;
     // Last step's targets, for the target velocities.
     std::vector<PuppetTarget> m_previous;

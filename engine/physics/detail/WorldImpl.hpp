@@ -46,9 +46,11 @@ inline btTransform ToBt(const WorldPose& pose) noexcept {
 
 [[nodiscard]] bool PoseMoved(const WorldPose& a, const WorldPose& b) noexcept;
 
-// Reads and writes world poses of objects within one pass, computing each object's world matrix once
-// (from its parent's). Valid while no transform read so far changes; the world writes the bodies of a
-// tree parents first, so a parent is always final before a child needs it. Reset between passes.
+// Reads and writes world poses of objects, computing each object's world matrix from its parent's only when
+// its transform, its parent or the parent's matrix changed since (objects at rest cost a check per pass).
+// Within one pass a matrix once checked is trusted: valid while no transform read so far changes; the world
+// writes the bodies of a tree parents first, so a parent is always final before a child needs it.
+// Reset between passes.
 class PoseCache {
 public:
     [[nodiscard]] WorldPose Read(const Object& object);
@@ -57,7 +59,11 @@ public:
 
 private:
     struct Frame {
-        std::uint64_t pass = 0;
+        SlotId object;                  // the object it was made for
+        std::uint32_t version = 0;      // of the object's transform
+        std::uint64_t serial = 0;       // this matrix (unique); 0: none yet
+        std::uint64_t parentSerial = 0; // the parent's matrix it was made from; 0: a root
+        std::uint64_t checked = 0;      // pass that last found it current
         glm::mat4 toWorld{1.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::mat4 toLocal{1.0f};
@@ -67,6 +73,7 @@ private:
 
     std::vector<Frame> m_frames; // by object slot
     std::uint64_t m_pass = 1;
+    std::uint64_t m_serial = 0;
 };
 
 // What a Bullet collision object stands for (its user pointer).

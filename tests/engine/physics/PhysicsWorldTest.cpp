@@ -95,5 +95,80 @@ TEST_F(PhysicsFixture, StepIgnoresBadTimesAndReportsStats) {
     EXPECT_LT(box.Position().y, 3.0f);
 }
 
+// A body and a static collider two levels below a plain root, at rest: the world keeps their ancestors'
+// matrices between steps, so each kind of code-made change to an ancestor must still reach them.
+struct AncestorChange {
+    const char* name;
+    void (*change)(Object& root, Object& parent, Object& other);
+    glm::vec3 body;
+    glm::vec3 wall;
+};
+
+class AncestorChangeTest : public PhysicsFixture, public ::testing::WithParamInterface<AncestorChange> {};
+
+TEST_P(AncestorChangeTest, ReachesTheBodiesAndCollidersBelow) {
+    Object& root = Object::Create("Root");
+    Object& other = Object::Create("Other");
+    other.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    Object& parent = Object::Create("Parent", &root);
+    parent.GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+    Object& bodyObject = Object::Create("Body", &parent);
+    bodyObject.GetTransform().SetLocalPosition({1.0f, 0.0f, 0.0f});
+    bodyObject.AddComponent<BoxCollider>();
+    RigidBody& body = bodyObject.AddComponent<RigidBody>();
+    body.SetUseGravity(false);
+    body.SetSleepingAllowed(false);
+    Object& wallObject = Object::Create("Wall", &parent);
+    wallObject.GetTransform().SetLocalPosition({-1.0f, 0.0f, 0.0f});
+    const Collider& wall = wallObject.AddComponent<BoxCollider>();
+    Steps(5);
+
+    const auto expectAt = [&](const glm::vec3& bodyAt, const glm::vec3& wallAt) {
+        EXPECT_NEAR(glm::length(body.Position() - bodyAt), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(bodyObject.GetTransform().Position() - bodyAt), 0.0f, 1e-4f);
+        const std::optional<RayHit> hit =
+            world.Raycast(wallAt + glm::vec3(0.0f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f});
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider.Get(), &wall);
+    };
+    expectAt({1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f});
+    GetParam().change(root, parent, other);
+    Steps(1);
+    expectAt(GetParam().body, GetParam().wall);
+    // Then a plain move of whatever root the chain now hangs from, and steps at rest.
+    Transform& top = parent.Root().GetTransform();
+    top.SetLocalPosition(top.LocalPosition() + glm::vec3(0.0f, 3.0f, 0.0f));
+    Steps(3);
+    expectAt(GetParam().body + glm::vec3(0.0f, 3.0f, 0.0f), GetParam().wall + glm::vec3(0.0f, 3.0f, 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AncestorChangeTest,
+    ::testing::Values(AncestorChange{"MoveTheRoot",
+                                     [](Object& root, Object&, Object&) {
+                                         root.GetTransform().SetLocalPosition({5.0f, 0.0f, 0.0f});
+                                     },
+                                     {6.0f, 1.0f, 0.0f},
+                                     {4.0f, 1.0f, 0.0f}},
+                      AncestorChange{"TurnTheParent",
+                                     [](Object&, Object& parent, Object&) {
+                                         parent.GetTransform().SetLocalRotation(glm::angleAxis(
+                                             glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+                                     },
+                                     {0.0f, 1.0f, -1.0f},
+                                     {0.0f, 1.0f, 1.0f}},
+                      AncestorChange{"ScaleTheRoot",
+                                     [](Object& root, Object&, Object&) {
+                                         root.GetTransform().SetLocalScale(glm::vec3(2.0f));
+                                     },
+                                     {2.0f, 2.0f, 0.0f},
+                                     {-2.0f, 2.0f, 0.0f}},
+                      AncestorChange{
+                          "MoveTheParentToAnotherRoot",
+                          [](Object&, Object& parent, Object& other) { parent.SetParent(&other, false); },
+                          {1.0f, 1.0f, 10.0f},
+                          {-1.0f, 1.0f, 10.0f}}),
+    [](const ::testing::TestParamInfo<AncestorChange>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace eng::testing
