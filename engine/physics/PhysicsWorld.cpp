@@ -104,10 +104,11 @@ void PoseCache::Write(Object& object, const WorldPose& pose) {
             const glm::vec3 origin(above.toWorld[3]);
             above.toLocal = glm::translate(glm::mat4_cast(glm::inverse(above.rotation)), -origin);
         }
+        above.toLocalRotation = glm::inverse(above.rotation);
         above.haveToLocal = true;
     }
     transform.SetLocalPositionAndRotation(glm::vec3(above.toLocal * glm::vec4(pose.position, 1.0f)),
-                                          glm::inverse(above.rotation) * pose.rotation);
+                                          above.toLocalRotation * pose.rotation);
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {

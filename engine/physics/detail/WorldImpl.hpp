@@ -67,6 +67,7 @@ private:
         glm::mat4 toWorld{1.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::mat4 toLocal{1.0f};
+        glm::quat toLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
         bool haveToLocal = false;
     };
     Frame& FrameOf(const Object& object);
