@@ -159,5 +159,37 @@ TEST_F(PuppetFixture, MusclesAloneDriveJointsToThePoseSourcesRotations) {
     EXPECT_GT(std::abs(glm::dot(relative, wanted)), std::cos(glm::radians(5.0f) / 2.0f));
 }
 
+TEST_F(PuppetFixture, AFullPoseSourcesTargetsAreTakenAsWrittenOrTheRestPoseWhenItHasNone) {
+    Puppet& puppet = Build();
+    bool has = true;
+    int calls = 0;
+    const glm::vec3 lift(0.0f, 0.0f, 5.0f);
+    puppet.SetFullPoseSource([&](const Puppet& self, PuppetPose& pose) {
+        ++calls;
+        const PuppetPose rest = self.RestPose();
+        for (std::size_t i = 0; i < pose.targets.size(); ++i)
+            pose.targets[i] = {has ? rest.targets[i].position + lift : glm::vec3(-99.0f),
+                               rest.targets[i].rotation, rest.targets[i].localRotation};
+        return has;
+    });
+    const auto targetsAre = [&](const glm::vec3& offset) {
+        const PuppetPose rest = puppet.RestPose();
+        for (std::size_t i = 0; i < rest.targets.size(); ++i)
+            EXPECT_EQ(puppet.Muscles()[i].target.position, rest.targets[i].position + offset) << i;
+    };
+    Steps(2); // the first frame starts the components
+    ASSERT_GT(calls, 0);
+    targetsAre(lift);
+    has = false;
+    Steps(1);
+    targetsAre(glm::vec3(0.0f));
+
+    // A dead puppet follows no pose: the source is not asked any more.
+    puppet.Kill();
+    const int before = calls;
+    Steps(5);
+    EXPECT_EQ(calls, before);
+}
+
 } // namespace
 } // namespace eng::testing
