@@ -98,7 +98,7 @@ struct Options {
     int frictionCaching = -1; // -1: the battle world's own
     bool ragdollsOnly = false;
     bool savings = true;
-    int seedCheck = 0; // seeds to compare with and without the savings; 0: the timing rounds
+    int seedCheck = 0;       // seeds to compare with and without the savings; 0: the timing rounds
     double countFrom = -1.0; // simulated seconds from which callgrind counts; negative: not at all
 };
 
@@ -109,6 +109,7 @@ struct Load {
     int manifolds = 0;
     double seconds = 0.0; // the frame's cost
     double cpu = 0.0;     // in processor time
+    double bullet = 0.0;  // of the frame's wall time, the part inside Bullet's own step
 };
 
 // What the game round did, frame by frame, for the bare round to replay.
@@ -209,6 +210,7 @@ GameRound RunGame(const Options& options) {
     std::vector<double> costs;
     std::vector<double> cpu;
     std::uint64_t steps = world.Stats().steps;
+    double bullet = world.Stats().simulationSeconds;
     Counting counting;
     while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
         if (options.countFrom >= 0.0) counting.Set(run.SimulatedSeconds() >= options.countFrom);
@@ -222,8 +224,9 @@ GameRound RunGame(const Options& options) {
         steps = stats.steps;
         round.awake += stats.awakeBodies;
         round.manifolds += stats.contactManifolds;
-        round.load.push_back(
-            {stats.awakeBodies, stats.settledBodies, stats.contactManifolds, costs.back(), cpu.back()});
+        round.load.push_back({stats.awakeBodies, stats.settledBodies, stats.contactManifolds, costs.back(),
+                              cpu.back(), stats.simulationSeconds - bullet});
+        bullet = stats.simulationSeconds;
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
@@ -271,7 +274,8 @@ BareRound RunBare(const Schedule& schedule, double countFrom) {
         costs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         round.awake += battle.AwakeBodies();
         round.manifolds += battle.Manifolds();
-        round.load.push_back({battle.AwakeBodies(), 0, battle.Manifolds(), costs.back(), cpu.back()});
+        round.load.push_back(
+            {battle.AwakeBodies(), 0, battle.Manifolds(), costs.back(), cpu.back(), costs.back()});
         // One bare ragdoll per unit of the game's army.
         const std::array<int, 2>& game = schedule.living[frame];
         for (std::size_t team = 0; team < 2; ++team)
@@ -341,8 +345,9 @@ void PrintTimeline(const GameRound& game, const BareRound& bare) {
     std::printf(
         "\n  load over time (last round; bodies and manifolds at the time, frame cost the mean up to the "
         "next)\n"
-        "      time  living   game: awake  settled  manifolds  frame ms  (cpu ms)    bare: awake  manifolds  "
-        "frame ms  (cpu ms)\n");
+        "      time  living   game: awake  settled  manifolds  frame ms  (cpu ms)  (in Bullet)    bare: "
+        "awake  "
+        "manifolds  frame ms  (cpu ms)\n");
     const std::size_t every = static_cast<std::size_t>(TIMELINE_STEP / FRAME + 0.5);
     const auto meanCost = [every](const std::vector<Load>& load, std::size_t from, double Load::*cost) {
         double sum = 0.0;
@@ -356,11 +361,11 @@ void PrintTimeline(const GameRound& game, const BareRound& bare) {
         const Load b = frame < bare.load.size() ? bare.load[frame] : Load{};
         const std::array<int, 2> living =
             frame < game.schedule.living.size() ? game.schedule.living[frame] : std::array<int, 2>{};
-        std::printf("  %6.1f s %3d+%-3d %12d %8d %10d %9.2f %9.2f %14d %10d %9.2f %9.2f\n",
+        std::printf("  %6.1f s %3d+%-3d %12d %8d %10d %9.2f %9.2f %12.2f %14d %10d %9.2f %9.2f\n",
                     static_cast<double>(frame) * FRAME, living[0], living[1], g.awake, g.settled, g.manifolds,
                     meanCost(game.load, frame, &Load::seconds), meanCost(game.load, frame, &Load::cpu),
-                    b.awake, b.manifolds, meanCost(bare.load, frame, &Load::seconds),
-                    meanCost(bare.load, frame, &Load::cpu));
+                    meanCost(game.load, frame, &Load::bullet), b.awake, b.manifolds,
+                    meanCost(bare.load, frame, &Load::seconds), meanCost(bare.load, frame, &Load::cpu));
     }
 }
 
@@ -516,6 +521,19 @@ int main(int argc, char** argv) {
     std::printf("  processor time: game / bare mean frame %.2fx   p99 frame %.2fx   simulated / processor "
                 "time game %.2fx bare %.2fx\n",
                 Median(cpuRatio), Median(cpuP99Ratio), Median(gameCpuSpeed), Median(bareCpuSpeed));
+    if (!games.empty() && !games.back().load.empty()) {
+        // Bullet's own step against the whole frame: the rest is the game's and the engine's own code.
+        double inBullet = 0.0;
+        double frames = 0.0;
+        for (const Load& load : games.back().load) {
+            inBullet += load.bullet;
+            frames += load.seconds;
+        }
+        std::printf(
+            "  game frame inside Bullet's own step (last round): mean %.2f ms, %.0f %% of the frame\n",
+            Ms(inBullet / static_cast<double>(games.back().load.size())),
+            frames > 0.0 ? 100.0 * inBullet / frames : 0.0);
+    }
     if (!games.empty()) {
         std::printf("  bodies / joints  game %d / %d   bare %d / %d\n", games.back().bodies,
                     games.back().joints, bares.back().bodies, bares.back().joints);

@@ -294,6 +294,7 @@ PhysicsStats PhysicsWorld::Stats() const {
     stats.steps = m_impl->steps;
     stats.lastStepSeconds = m_impl->lastStepSeconds;
     stats.lastSimulationSeconds = m_impl->lastSimulationSeconds;
+    stats.simulationSeconds = m_impl->simulationSeconds;
     return stats;
 }
 
@@ -339,6 +340,7 @@ void PhysicsWorld::Step(float dt) {
     impl.world.stepSimulation(dt, 0, dt);
     impl.lastSimulationSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - simulationStart).count();
+    impl.simulationSeconds += impl.lastSimulationSeconds;
     impl.lastDt = dt;
     ++impl.steps;
     impl.SyncOut();

@@ -74,6 +74,7 @@ struct PhysicsStats {
     std::uint64_t steps = 0;
     double lastStepSeconds = 0.0;       // wall time of the last Step, events included
     double lastSimulationSeconds = 0.0; // the part of it spent inside Bullet's own step
+    double simulationSeconds = 0.0;     // all steps' time inside Bullet's own step so far
 };
 
 class PhysicsWorld final : public EngineService {

@@ -38,6 +38,35 @@ WorldPose ReadPose(const Object& object) {
 
 } // namespace
 
+namespace detail {
+
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(btRigidBody));
+
+void* BodySlab::Allocate() {
+    if (!m_free.empty()) {
+        void* slot = m_free.back();
+        m_free.pop_back();
+        return slot;
+    }
+    if (m_used == PER_BLOCK) {
+        m_blocks.push_back(std::make_unique<std::byte[]>(SLOT * PER_BLOCK));
+        m_used = 0;
+    }
+    return m_blocks.back().get() + SLOT * m_used++;
+}
+
+void BodySlab::Free(void* slot) noexcept {
+    m_free.push_back(slot);
+}
+
+void SlabDelete::operator()(btRigidBody* body) const noexcept {
+    if (!body) return;
+    body->~btRigidBody();
+    slab->Free(body);
+}
+
+} // namespace detail
+
 int PhysicsWorld::Impl::Group(int layer) const noexcept {
     return static_cast<int>(1u << detail::ClampLayer(layer));
 }
@@ -71,7 +100,7 @@ void PhysicsWorld::Impl::AttachBody(RigidBody& body) {
     if (state.registered) return;
     if (!state.body) {
         btRigidBody::btRigidBodyConstructionInfo info(body.m_mass, nullptr, &emptyShape);
-        state.body = std::make_unique<btRigidBody>(info);
+        state.body = detail::SlabBody(new (slab->Allocate()) btRigidBody(info), detail::SlabDelete{slab});
         state.body->setUserPointer(&state.tag);
     }
     state.registered = true;

@@ -1,7 +1,6 @@
 // The world's constraint solving: islands and their joints handed to the sequential-impulse solver.
 #include "engine/physics/detail/WorldImpl.hpp"
 
-
 #include <algorithm>
 
 namespace eng::detail {

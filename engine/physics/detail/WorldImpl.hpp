@@ -99,8 +99,35 @@ struct ColliderState {
 
 struct Corpse;
 
+// Storage for the world's Bullet bodies, handed out in order from large blocks: the bodies of a ragdoll,
+// made one after another, lie side by side, and the solver's passes over every body walk memory in the
+// order the bodies were added instead of hopping between the game's objects. Freed slots are reused.
+class BodySlab {
+public:
+    BodySlab() = default;
+    BodySlab(const BodySlab&) = delete;
+    BodySlab& operator=(const BodySlab&) = delete;
+    [[nodiscard]] void* Allocate();
+    void Free(void* slot) noexcept;
+
+private:
+    static constexpr std::size_t SLOT =
+        (sizeof(btRigidBody) + alignof(btRigidBody) - 1) & ~(alignof(btRigidBody) - 1);
+    static constexpr std::size_t PER_BLOCK = 256;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::vector<void*> m_free;
+    std::size_t m_used = PER_BLOCK; // slots handed out of the newest block
+};
+
+// A body in a slab, which stays alive while any of its bodies does (a body may outlive its world).
+struct SlabDelete {
+    std::shared_ptr<BodySlab> slab;
+    void operator()(btRigidBody* body) const noexcept;
+};
+using SlabBody = std::unique_ptr<btRigidBody, SlabDelete>;
+
 struct BodyState {
-    std::unique_ptr<btRigidBody> body;
+    SlabBody body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<Collider*> parts; // compound child order
     ObjectTag tag;
@@ -337,10 +364,12 @@ struct PhysicsWorld::Impl {
     std::vector<ContactPair> contactPairs; // sorted by key
     std::vector<Event> events;
     detail::PoseCache poses;
+    std::shared_ptr<detail::BodySlab> slab = std::make_shared<detail::BodySlab>();
 
     std::uint64_t steps = 0;
     double lastStepSeconds = 0.0;
     double lastSimulationSeconds = 0.0;
+    double simulationSeconds = 0.0;
 };
 
 } // namespace eng

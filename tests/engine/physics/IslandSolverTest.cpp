@@ -17,7 +17,8 @@ struct Scene {
         if (engines) {
             world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
         } else {
-            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+            world =
+                std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
         }
     }
 
@@ -35,7 +36,8 @@ struct Scene {
     btRigidBody& Body(const btVector3& at, float mass) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f) box.calculateLocalInertia(mass, inertia);
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &box, inertia));
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &box, inertia));
         body->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f * at.x()), at));
         world->addRigidBody(body.get());
         bodies.push_back(std::move(body));
@@ -48,8 +50,8 @@ struct Scene {
         for (int i = 0; i < links; ++i) {
             btRigidBody& body = Body(at + btVector3(0.5f * static_cast<float>(i + 1), 0.0f, 0.0f), 1.0f);
             if (previous) {
-                auto joint = std::make_unique<btPoint2PointConstraint>(*previous, body, btVector3(0.25f, 0, 0),
-                                                                       btVector3(-0.25f, 0, 0));
+                auto joint = std::make_unique<btPoint2PointConstraint>(
+                    *previous, body, btVector3(0.25f, 0, 0), btVector3(-0.25f, 0, 0));
                 world->addConstraint(joint.get(), true);
                 joints.push_back(std::move(joint));
             }
@@ -61,7 +63,8 @@ struct Scene {
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -1, 0)));
         world->addRigidBody(&floor);
         for (int i = 0; i < 12; ++i)
-            Chain(btVector3(0.0f, 0.3f + 0.4f * static_cast<float>(i % 3), 0.45f * static_cast<float>(i)), 6, false);
+            Chain(btVector3(0.0f, 0.3f + 0.4f * static_cast<float>(i % 3), 0.45f * static_cast<float>(i)), 6,
+                  false);
         Chain(btVector3(0.0f, 4.0f, 10.0f), 5, true);
         // A chain far off that falls asleep, and a lone box.
         Chain(btVector3(30.0f, 0.25f, 30.0f), 4, false);
