@@ -56,6 +56,9 @@ eng::RagdollSavings BattleRagdollSavings() {
     settings.pinnedIgnorePinned = false;
     settings.corpsesIgnoreCorpses = true;
     settings.settle = true;
+    // A kick of a running foot gives a lying soldier about 0.4 m/s; a soldier knocked onto one, more.
+    settings.wakeSpeed = 0.5f;
+    settings.restSeconds = 0.3f;
     settings.farLimits = true;
     return settings;
 }

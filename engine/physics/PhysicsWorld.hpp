@@ -41,10 +41,13 @@ struct SolverSettings {
 //   puppet at a pin weight of at least Puppet::HELD_PIN_WEIGHT) do not collide: the pins would undo any
 //   push. A knocked-down, jumping or dying ragdoll collides as before.
 // - `corpsesIgnoreCorpses`: the bodies of two dead ragdolls (Puppet::Kill) never collide.
-// - `settle`: a corpse at rest (slow on the whole for `restSeconds`, its hips and at least half its bodies
-//   on static ground) settles: its bodies hold their pose as static obstacles, out of the solver, the
-//   joints and the islands of the living, until a moving body hits one with more than `wakeImpulse`, code
-//   pushes or moves one, or the savings are turned off; then the whole corpse is an ordinary body again.
+// - `settle`: a corpse at rest (for `restSeconds`: its hips and at least half its bodies on static ground
+//   or on a settled corpse, none lying on a living body, and slow on the whole, leaving out the bodies the
+//   living tread on) settles: its bodies hold their pose as static obstacles, out of the solver, the
+//   joints and the islands of the living. The living stand and walk on it without moving it; it is an
+//   ordinary body again, all of it, once the step's hits would give the whole corpse more than
+//   `wakeSpeed`, code pushes or moves one of its bodies, a body it rests on leaves, or the savings are
+//   turned off.
 // - `farLimits`: the limit rows of a moving joint's angular axis leave the solver for a step when the
 //   joint is further from both ends of its range than it can turn in that step; a limit it cannot reach
 //   pushes nothing, so the joint moves as before (one-sided limit rows cost as much as the rest of a
@@ -55,9 +58,9 @@ struct RagdollSavings {
     bool settle = false;
     bool farLimits = false;
     float restSeconds = 0.5f;
-    float restSpeed = 0.2f;   // metres per second, mass-weighted over the bodies
-    float restSpin = 1.5f;    // radians per second, mass-weighted over the bodies
-    float wakeImpulse = 1.0f; // newton-seconds in one step
+    float restSpeed = 0.2f; // metres per second, mass-weighted over the bodies
+    float restSpin = 1.5f;  // radians per second, mass-weighted over the bodies
+    float wakeSpeed = 0.3f; // metres per second: the step's hits on it over the corpse's mass
 };
 
 struct PhysicsStats {

@@ -16,6 +16,12 @@ namespace {
 
 // A contact point closer than this counts as touching.
 constexpr float TOUCH_DISTANCE = 0.02f;
+// A body lies on another where their contact normal is within 60 degrees of straight up.
+constexpr float LIES_ON = 0.5f;
+// A settled body whose object reads back this close to where it settled has not been moved by code: the
+// read-back of a pose through its parents differs from the written one by a few float steps.
+constexpr float POSE_NOISE_DISTANCE = 1e-4f;
+constexpr float POSE_NOISE_DOT = 1.0f - 1e-6f;
 // A limit sits out a step when the joint is further from it than this many steps of its current turn
 // rate, and this margin in radians besides: a hit within the step can turn a light limb much faster
 // (with 0.05 rad, one in 400 left-out limits was crossed during its step; with 0.2 rad, one in 2000).
@@ -99,11 +105,15 @@ void PhysicsWorld::AddCorpse(std::span<RigidBody* const> bodies) {
 void PhysicsWorld::Impl::ScanCorpseContacts() {
     if (!owner.m_savings.settle || corpses.empty()) return;
     for (const auto& corpse : corpses) {
+        corpse->propped = false;
+        corpse->push.setZero();
         for (const Handle<RigidBody>& handle : corpse->bodies) {
-            if (RigidBody* body = handle.Get()) body->m_state->onGround = false;
+            if (RigidBody* body = handle.Get()) {
+                body->m_state->onGround = false;
+                body->m_state->trodden = false;
+            }
         }
     }
-    const float wake = owner.m_savings.wakeImpulse;
     const auto stateOf = [](const btCollisionObject* object) -> BodyState* {
         const detail::ObjectTag* tag = detail::TagOf(object);
         if (!tag || tag->kind != detail::TagKind::Body || !tag->body) return nullptr;
@@ -118,27 +128,39 @@ void PhysicsWorld::Impl::ScanCorpseContacts() {
         BodyState* states[2] = {stateOf(objects[0]), stateOf(objects[1])};
         if (!(states[0] && states[0]->corpse) && !(states[1] && states[1]->corpse)) continue;
         float closest = 1e30f;
-        float impulse = 0.0f;
+        // The impulse this step pushed into body 0; body 1 took the opposite.
+        btVector3 impulse(0, 0, 0);
+        // The contact normal on body 1 points from it to body 0: up where body 0 lies on body 1.
+        float highest = -1.0f;
+        float lowest = 1.0f;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > TOUCH_DISTANCE) continue;
             closest = std::min(closest, point.getDistance());
-            impulse = std::max(impulse, point.getAppliedImpulse());
+            impulse += point.getAppliedImpulse() * point.m_normalWorldOnB;
+            highest = std::max(highest, point.m_normalWorldOnB.y());
+            lowest = std::min(lowest, point.m_normalWorldOnB.y());
         }
         if (closest > TOUCH_DISTANCE) continue;
         for (int side = 0; side < 2; ++side) {
             BodyState* self = states[side];
             if (!self || !self->corpse) continue;
             const BodyState* other = states[1 - side];
-            if (other && other->corpse) {
-                // Only when corpses may touch: one lying on a settled corpse rests on it.
-                if (other->settled) self->onGround = true;
-                continue;
-            }
             if (!other || objects[1 - side]->isStaticObject()) {
+                // Static ground, or a settled corpse when corpses may touch.
                 self->onGround = true;
                 continue;
             }
-            if (self->settled && impulse > wake) self->corpse->disturbed = true;
+            if (other->corpse) {
+                // Only when corpses may touch: a moving one falling on a settled one hits it.
+                if (self->settled) self->corpse->push += side == 0 ? impulse : -impulse;
+                continue;
+            }
+            // A living body: its touch does not count against rest, but a corpse lying on one would be
+            // left in the air when it walks away.
+            self->trodden = true;
+            if ((side == 0 ? highest : -lowest) > LIES_ON) self->corpse->propped = true;
+            if (self->settled) self->corpse->push += side == 0 ? impulse : -impulse;
         }
     }
 }
@@ -154,35 +176,54 @@ void PhysicsWorld::Impl::UpdateCorpses(float dt) {
     const float spin = settings.restSpin * settings.restSpin;
     for (const auto& corpse : corpses) {
         if (corpse->settled) {
-            // A living body that held part of it up has gone: it must be free to fall again.
+            // Hit hard enough to shift the whole corpse, or a body it rested on has gone. What pushes it
+            // down the ground takes; feet standing on it or walking over it push little else.
+            btVector3 push = corpse->push;
+            push.setY(std::max(push.y(), btScalar(0)));
+            if (!corpse->disturbed && !push.fuzzyZero()) {
+                float mass = 0.0f;
+                for (const Handle<RigidBody>& handle : corpse->bodies) {
+                    if (const RigidBody* body = handle.Get()) mass += body->m_mass;
+                }
+                corpse->disturbed = push.length() > settings.wakeSpeed * mass;
+            }
             if (corpse->disturbed) SetCorpseSettled(*corpse, false);
             continue;
         }
-        // At rest: slow on the whole (mass-weighted, so a twitching hand does not keep a body awake), the
-        // hips (the first body) and at least half the bodies on the ground.
-        bool resting = true;
+        // At rest: at least half the bodies and half the mass on the ground (a corpse that lies on its
+        // side or with its knees drawn up may hold its hips off the ground), none lying on a living body,
+        // and slow on the whole (mass-weighted, so a twitching hand does not keep a body awake). Bodies
+        // the living tread on or kick are left out of the speed: they would keep a corpse in a crowd from
+        // ever settling, and once settled it is an obstacle they stumble over.
+        bool resting = !corpse->propped;
         std::size_t bodies = 0;
         std::size_t grounded = 0;
         float mass = 0.0f;
+        float groundedMass = 0.0f;
+        float still = 0.0f;
         float speedSum = 0.0f;
         float spinSum = 0.0f;
         for (const Handle<RigidBody>& handle : corpse->bodies) {
+            if (!resting) break;
             const RigidBody* body = handle.Get();
             if (!body || !body->m_state->inWorld) continue;
             const BodyState& state = *body->m_state;
-            if (body->m_kinematic || (bodies == 0 && !state.onGround)) {
+            if (body->m_kinematic) {
                 resting = false;
                 break;
             }
-            const btRigidBody& rb = *state.body;
-            mass += body->m_mass;
-            speedSum += body->m_mass * rb.getLinearVelocity().length2();
-            spinSum += body->m_mass * rb.getAngularVelocity().length2();
             ++bodies;
             grounded += state.onGround ? 1 : 0;
+            mass += body->m_mass;
+            groundedMass += state.onGround ? body->m_mass : 0.0f;
+            if (state.trodden) continue;
+            const btRigidBody& rb = *state.body;
+            still += body->m_mass;
+            speedSum += body->m_mass * rb.getLinearVelocity().length2();
+            spinSum += body->m_mass * rb.getAngularVelocity().length2();
         }
-        resting = resting && bodies > 0 && 2 * grounded >= bodies && speedSum < speed * mass &&
-                  spinSum < spin * mass;
+        resting = resting && bodies > 0 && 2 * grounded >= bodies && 2.0f * groundedMass >= mass &&
+                  2.0f * still >= mass && speedSum < speed * still && spinSum < spin * still;
         corpse->restSeconds = resting ? corpse->restSeconds + dt : 0.0f;
         if (corpse->restSeconds >= settings.restSeconds) SetCorpseSettled(*corpse, true);
     }
@@ -212,7 +253,22 @@ void PhysicsWorld::Impl::SetCorpseSettled(Corpse& corpse, bool settled) {
 }
 
 void PhysicsWorld::Impl::WakeCorpseOf(RigidBody& body) {
-    if (Corpse* corpse = body.m_state->corpse; corpse && corpse->settled) SetCorpseSettled(*corpse, false);
+    BodyState& state = *body.m_state;
+    Corpse* corpse = state.corpse;
+    if (!corpse || !corpse->settled) return;
+    if (!body.m_linear.any && !body.m_angular.any) {
+        // A world rotation read through its parents is not quite of unit length, so compare directions.
+        const detail::WorldPose pose = poses.Read(body.Owner());
+        const glm::vec3 moved = pose.position - state.written.position;
+        const float lengths = glm::length(pose.rotation) * glm::length(state.written.rotation);
+        if (glm::dot(moved, moved) < POSE_NOISE_DISTANCE * POSE_NOISE_DISTANCE &&
+            std::abs(glm::dot(pose.rotation, state.written.rotation)) > POSE_NOISE_DOT * lengths) {
+            // Not moved: only read back a few float steps apart. Take the reading, so it stays settled.
+            state.written = pose;
+            return;
+        }
+    }
+    SetCorpseSettled(*corpse, false);
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& leaving) {

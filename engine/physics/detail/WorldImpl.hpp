@@ -152,6 +152,7 @@ struct BodyState {
     Corpse* corpse = nullptr;               // the dead ragdoll this body belongs to
     bool settled = false;                   // held as a static obstacle while its corpse rests
     bool onGround = false;                  // a corpse body touching static ground this step
+    bool trodden = false;                   // a corpse body touched by a living body this step
 };
 
 // The bodies of one dead ragdoll, which settle and wake together.
@@ -159,7 +160,9 @@ struct Corpse {
     std::vector<Handle<RigidBody>> bodies;
     float restSeconds = 0.0f; // how long every body has been at rest on the ground
     bool settled = false;
-    bool disturbed = false; // hit or pushed this step (settled corpses wake)
+    bool disturbed = false;  // hit or pushed this step (settled corpses wake)
+    bool propped = false;    // one of its bodies lies on a living body this step
+    btVector3 push{0, 0, 0}; // impulse moving bodies gave its bodies this step
 };
 
 // The world's joint constraint. With the far-limits saving on, a two-sided angular limit that the joint

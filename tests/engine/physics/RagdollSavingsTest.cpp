@@ -42,9 +42,9 @@ TEST_F(RagdollSavingsTest, ACorpseAtRestSettlesAndWakesWhenHit) {
     const int awake = world.Stats().awakeBodies;
     EXPECT_EQ(awake, 0);
 
-    // A falling crate lands on the hips: the whole corpse takes part again, and is shoved.
-    RigidBody& crate = AddBox("Crate", {0.0f, 3.0f, 0.0f}, 20.0f);
-    crate.SetVelocity({0.0f, -6.0f, 0.0f});
+    // A crate thrown into the hips: the whole corpse takes part again, and is shoved.
+    RigidBody& crate = AddBox("Crate", {-2.0f, 0.5f, 0.0f}, 20.0f);
+    crate.SetVelocity({8.0f, 0.0f, 0.0f});
     bool woke = false;
     for (int i = 0; i < 100 && !woke; ++i) {
         Steps(1);
@@ -108,6 +108,91 @@ TEST_F(RagdollSavingsTest, WithoutTheSavingsCorpsesStayOrdinaryBodies) {
     world.SetRagdollSavings(RagdollSavings{});
     EXPECT_EQ(Settled(), 0);
     EXPECT_FALSE(corpse[0]->IsSleeping());
+}
+
+// A settled corpse of two 30 kg boxes and a living box touching it: only a touch that could shift the
+// whole corpse wakes it. What presses it into the ground the ground would take.
+struct TouchCase {
+    const char* name;
+    glm::vec3 start;
+    glm::vec3 velocity;
+    float mass;
+    glm::vec3 force; // pushed with this every step
+    bool wakes;
+};
+
+class SettledCorpseTouchTest : public RagdollSavingsTest, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(SettledCorpseTouchTest, OnlyATouchThatCouldShiftTheWholeCorpseWakesIt) {
+    const TouchCase& touch = GetParam();
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    std::vector<RigidBody*> bodies{&AddBox("Hips", {0.0f, 0.5f, 0.0f}, 30.0f),
+                                   &AddBox("Leg", {1.2f, 0.5f, 0.0f}, 30.0f)};
+    world.AddCorpse(bodies);
+    engine.RunFor(1.5, STEP);
+    ASSERT_EQ(Settled(), 2);
+
+    RigidBody& living = AddBox("Living", touch.start, touch.mass);
+    living.SetSleepingAllowed(false);
+    living.SetVelocity(touch.velocity);
+    bool woke = false;
+    for (int i = 0; i < 150 && !woke; ++i) {
+        living.AddForce(touch.force);
+        Steps(1);
+        woke = Settled() == 0;
+    }
+    EXPECT_EQ(woke, touch.wakes);
+    if (!touch.wakes) {
+        EXPECT_NEAR(bodies[1]->Position().x, 1.2f, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Touches, SettledCorpseTouchTest,
+    ::testing::Values(TouchCase{"stood_on", {1.2f, 1.55f, 0.0f}, {}, 40.0f, {}, false},
+                      TouchCase{"landed_on", {1.2f, 4.0f, 0.0f}, {0.0f, -8.0f, 0.0f}, 40.0f, {}, false},
+                      TouchCase{"leant_on", {2.21f, 0.5f, 0.0f}, {}, 10.0f, {-300.0f, 0.0f, 0.0f}, false},
+                      TouchCase{"walked_over", {1.2f, 1.55f, 0.0f}, {2.0f, 0.0f, 0.0f}, 40.0f, {}, false},
+                      TouchCase{"kicked", {3.5f, 0.5f, 0.0f}, {-8.0f, 0.0f, 0.0f}, 10.0f, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A living body keeps shoving a corpse's leg along while the corpse comes to rest: the leg it pushes does
+// not keep the rest of the corpse from settling, and once settled the leg is an obstacle it leans on.
+TEST_F(RagdollSavingsTest, ACorpseTroddenByTheLivingStillSettles) {
+    world.SetRagdollSavings(AllSavings());
+    AddFloor();
+    RigidBody& leg = AddBox("Leg", {1.2f, 0.5f, 0.0f}, 10.0f);
+    world.AddCorpse(std::vector<RigidBody*>{&AddBox("Hips", {-1.0f, 0.5f, 0.0f}, 30.0f), &leg});
+    RigidBody& living = AddBox("Living", {2.21f, 0.5f, 0.0f}, 5.0f);
+    living.SetSleepingAllowed(false);
+    for (int i = 0; i < 150; ++i) {
+        living.SetVelocity({-0.5f, living.Velocity().y, 0.0f});
+        Steps(1);
+    }
+    EXPECT_EQ(Settled(), 2);
+    EXPECT_LT(leg.Position().x, 1.1f);
+}
+
+// Corpses whose hips do not touch the ground: they rest all the same once half their bodies and mass do.
+TEST_F(RagdollSavingsTest, ACorpseLyingOnLimbsSettles) {
+    RagdollSavings savings = AllSavings();
+    savings.corpsesIgnoreCorpses = false;
+    world.SetRagdollSavings(savings);
+    AddFloor();
+    // Hips lying across its own legs (their bodies collide here), then another's hips across the first
+    // one's leg.
+    RigidBody& ownHips = AddBox("OwnHips", {0.0f, 1.5f, 0.0f});
+    world.AddCorpse(std::vector<RigidBody*>{&ownHips, &AddBox("LegL", {-0.55f, 0.5f, 0.0f}),
+                                            &AddBox("LegR", {0.55f, 0.5f, 0.0f})});
+    RigidBody& otherHips = AddBox("OtherHips", {6.0f, 1.5f, 0.0f});
+    world.AddCorpse(std::vector<RigidBody*>{&AddBox("Lower", {6.0f, 0.5f, 0.0f})});
+    world.AddCorpse(std::vector<RigidBody*>{&otherHips, &AddBox("Leg", {7.2f, 0.5f, 0.0f}),
+                                            &AddBox("Arm", {4.8f, 0.5f, 0.0f})});
+    engine.RunFor(2.0, STEP);
+    EXPECT_EQ(Settled(), 7);
+    EXPECT_GT(ownHips.Position().y, 1.3f);
+    EXPECT_GT(otherHips.Position().y, 1.3f);
 }
 
 // Two boxes dropped onto each other: whether they collide follows their kinds and the savings.
