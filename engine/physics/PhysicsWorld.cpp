@@ -42,10 +42,13 @@ float DampingFor(float drag, float dt) {
 namespace detail {
 
 bool PoseMoved(const WorldPose& a, const WorldPose& b) noexcept {
-    // Poses written back by the world read back bit for bit, so a tiny tolerance only absorbs noise.
+    // Poses written back by the world read back bit for bit, so a tiny tolerance only absorbs noise. A
+    // rotation read through parents is a product of rotations and may be a little off unit length, so the
+    // turn between the two is measured against their lengths (a pose always equals itself).
     const glm::vec3 d = a.position - b.position;
     if (glm::dot(d, d) > 1e-12f) return true;
-    return std::abs(glm::dot(a.rotation, b.rotation)) < 1.0f - 1e-7f;
+    const float lengths = std::sqrt(glm::dot(a.rotation, a.rotation) * glm::dot(b.rotation, b.rotation));
+    return std::abs(glm::dot(a.rotation, b.rotation)) < (1.0f - 1e-7f) * lengths;
 }
 
 PoseCache::Frame& PoseCache::FrameOf(const Object& object) {
