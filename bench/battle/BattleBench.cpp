@@ -472,55 +472,49 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    std::vector<double> gameMedian, gameP99, gameMean, bareMedian, bareP99, bareMean, ratio, medianRatio,
-        p99Ratio, gameSpeed, bareSpeed, gameCpuMedian, gameCpuP99, gameCpuMean, bareCpuMedian, bareCpuP99,
-        bareCpuMean, cpuRatio, cpuP99Ratio, gameCpuSpeed, bareCpuSpeed;
+    // Per round, the same figures from wall time and from processor time; medians over the rounds.
+    struct Series {
+        std::vector<double> gameMedian, gameP99, gameMean, bareMedian, bareP99, bareMean, ratio, medianRatio,
+            p99Ratio, gameSpeed, bareSpeed;
+        void Add(const Figures& g, const Figures& b, double simulated) {
+            gameMedian.push_back(g.median);
+            gameP99.push_back(g.p99);
+            gameMean.push_back(g.mean);
+            bareMedian.push_back(b.median);
+            bareP99.push_back(b.p99);
+            bareMean.push_back(b.mean);
+            if (b.mean > 0.0) ratio.push_back(g.mean / b.mean);
+            if (b.median > 0.0) medianRatio.push_back(g.median / b.median);
+            if (b.p99 > 0.0) p99Ratio.push_back(g.p99 / b.p99);
+            if (g.wall > 0.0) gameSpeed.push_back(simulated / g.wall);
+            if (b.wall > 0.0) bareSpeed.push_back(simulated / b.wall);
+        }
+    };
+    Series wall;
+    Series cpu;
     for (std::size_t r = 0; r < games.size(); ++r) {
-        const Figures& g = games[r].frames;
-        const Figures& b = bares[r].frames;
-        gameMedian.push_back(g.median);
-        gameP99.push_back(g.p99);
-        gameMean.push_back(g.mean);
-        bareMedian.push_back(b.median);
-        bareP99.push_back(b.p99);
-        bareMean.push_back(b.mean);
-        if (b.mean > 0.0) ratio.push_back(g.mean / b.mean);
-        if (b.median > 0.0) medianRatio.push_back(g.median / b.median);
-        if (b.p99 > 0.0) p99Ratio.push_back(g.p99 / b.p99);
-        if (g.wall > 0.0) gameSpeed.push_back(games[r].simulated / g.wall);
-        if (b.wall > 0.0) bareSpeed.push_back(games[r].simulated / b.wall);
-        const Figures& gc = games[r].cpu;
-        const Figures& bc = bares[r].cpu;
-        gameCpuMedian.push_back(gc.median);
-        gameCpuP99.push_back(gc.p99);
-        gameCpuMean.push_back(gc.mean);
-        bareCpuMedian.push_back(bc.median);
-        bareCpuP99.push_back(bc.p99);
-        bareCpuMean.push_back(bc.mean);
-        if (bc.mean > 0.0) cpuRatio.push_back(gc.mean / bc.mean);
-        if (bc.p99 > 0.0) cpuP99Ratio.push_back(gc.p99 / bc.p99);
-        if (gc.wall > 0.0) gameCpuSpeed.push_back(games[r].simulated / gc.wall);
-        if (bc.wall > 0.0) bareCpuSpeed.push_back(games[r].simulated / bc.wall);
+        wall.Add(games[r].frames, bares[r].frames, games[r].simulated);
+        cpu.Add(games[r].cpu, bares[r].cpu, games[r].simulated);
     }
-    const double whole = Median(ratio);
-    const double speed = Median(gameSpeed);
+    const double whole = Median(wall.ratio);
+    const double speed = Median(wall.gameSpeed);
     std::printf("\nmedians over %zu round(s):\n", games.size());
-    std::printf("  game frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n", Ms(Median(gameMedian)),
-                Ms(Median(gameP99)), Ms(Median(gameMean)));
-    std::printf("  bare frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n", Ms(Median(bareMedian)),
-                Ms(Median(bareP99)), Ms(Median(bareMean)));
+    std::printf("  game frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n",
+                Ms(Median(wall.gameMedian)), Ms(Median(wall.gameP99)), Ms(Median(wall.gameMean)));
+    std::printf("  bare frame   median %7.2f ms   p99 %7.2f ms   mean %7.2f ms\n",
+                Ms(Median(wall.bareMedian)), Ms(Median(wall.bareP99)), Ms(Median(wall.bareMean)));
     std::printf(
         "  game / bare  mean frame %.2fx (aim <= %.1fx)   median frame %.2fx   p99 frame %.2fx (aim <= 1)\n",
-        whole, AIM_RATIO, Median(medianRatio), Median(p99Ratio));
+        whole, AIM_RATIO, Median(wall.medianRatio), Median(wall.p99Ratio));
     std::printf("  simulated / wall  game %.2fx (aim >= %.0fx)   bare %.2fx\n", speed, AIM_SPEED,
-                Median(bareSpeed));
+                Median(wall.bareSpeed));
     std::printf("  processor time: game frame median %.2f ms p99 %.2f ms mean %.2f ms; bare median %.2f ms "
                 "p99 %.2f ms mean %.2f ms\n",
-                Ms(Median(gameCpuMedian)), Ms(Median(gameCpuP99)), Ms(Median(gameCpuMean)),
-                Ms(Median(bareCpuMedian)), Ms(Median(bareCpuP99)), Ms(Median(bareCpuMean)));
+                Ms(Median(cpu.gameMedian)), Ms(Median(cpu.gameP99)), Ms(Median(cpu.gameMean)),
+                Ms(Median(cpu.bareMedian)), Ms(Median(cpu.bareP99)), Ms(Median(cpu.bareMean)));
     std::printf("  processor time: game / bare mean frame %.2fx   p99 frame %.2fx   simulated / processor "
                 "time game %.2fx bare %.2fx\n",
-                Median(cpuRatio), Median(cpuP99Ratio), Median(gameCpuSpeed), Median(bareCpuSpeed));
+                Median(cpu.ratio), Median(cpu.p99Ratio), Median(cpu.gameSpeed), Median(cpu.bareSpeed));
     if (!games.empty() && !games.back().load.empty()) {
         // Bullet's own step against the whole frame: the rest is the game's and the engine's own code.
         double inBullet = 0.0;

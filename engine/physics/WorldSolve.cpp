@@ -37,19 +37,14 @@ void IslandSolver::Setup(btContactSolverInfo& info, btConstraintSolver& solver, 
 }
 
 void IslandSolver::FindRanges() {
-    // The island tags are final once the islands are built, which is when the first island arrives.
+    // The island tags are final once the islands are built, which is when the first island arrives. The
+    // joints are sorted by island, so the last one has the highest id and each island's joints follow on.
     m_haveRanges = true;
-    m_islandIds.resize(static_cast<std::size_t>(m_count));
-    int highest = -1;
-    for (int i = 0; i < m_count; ++i) {
-        const int id = IslandOf(*m_sorted[i]);
-        m_islandIds[static_cast<std::size_t>(i)] = id;
-        highest = std::max(highest, id);
-    }
+    const int highest = m_count > 0 ? IslandOf(*m_sorted[m_count - 1]) : -1;
     m_first.assign(static_cast<std::size_t>(highest + 1), -1);
     m_joints.assign(static_cast<std::size_t>(highest + 1), 0);
     for (int i = 0; i < m_count; ++i) {
-        const int id = m_islandIds[static_cast<std::size_t>(i)];
+        const int id = IslandOf(*m_sorted[i]);
         if (id < 0) continue;
         const auto island = static_cast<std::size_t>(id);
         if (m_first[island] < 0) m_first[island] = i;

@@ -237,9 +237,8 @@ private:
     btIDebugDraw* m_drawer = nullptr;
     btDispatcher* m_dispatcher = nullptr;
     bool m_haveRanges = false;
-    std::vector<int> m_first;     // by island id: index of its first joint in the sorted list, -1 for none
-    std::vector<int> m_joints;    // by island id: how many
-    std::vector<int> m_islandIds; // scratch, by sorted index
+    std::vector<int> m_first;  // by island id: index of its first joint in the sorted list, -1 for none
+    std::vector<int> m_joints; // by island id: how many
     btAlignedObjectArray<btCollisionObject*> m_bodies;
     btAlignedObjectArray<btPersistentManifold*> m_manifolds;
     btAlignedObjectArray<btTypedConstraint*> m_constraints;
