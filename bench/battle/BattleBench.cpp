@@ -9,7 +9,7 @@
 //
 //   bench_battle [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only]
 //                [--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings]
-//                [--seed-check N] [--count-from T]
+//                [--seed-check N] [--count-from T] [--phases]
 //
 // The bare world is the naive form: the game's bodies, joints, layer rules and solver settings with none
 // of the game world's physics savings (corpses that ignore each other and settle). --no-savings runs the
@@ -22,8 +22,10 @@
 // beside the ragdolls (capsules, weapons, horse volumes) out of the bare world, to see what they cost.
 // --count-from T is for instruction counts of a stretch of the battle: run under
 // `valgrind --tool=callgrind --instr-atstart=no`, each side is instrumented from T simulated seconds to the
-// end (or --max-seconds) and dumped on its own ("game", then "bare").
+// end (or --max-seconds) and dumped on its own ("game", then "bare"). --phases prints, for the last round,
+// the time of each phase of Bullet's step on the stepping thread, on both sides.
 #include "bench/battle/BareBullet.hpp"
+#include "bench/battle/BulletPhases.hpp"
 #include "bench/battle/GameRun.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "tools/battle-snapshot/BattlePicture.hpp"
@@ -100,6 +102,7 @@ struct Options {
     bool savings = true;
     int seedCheck = 0;       // seeds to compare with and without the savings; 0: the timing rounds
     double countFrom = -1.0; // simulated seconds from which callgrind counts; negative: not at all
+    bool phases = false;
 };
 
 // Physics load at the end of one frame.
@@ -126,11 +129,18 @@ struct Figures {
     double wall = 0.0;
 };
 
+double ClockSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 // Processor time of the calling thread, in seconds.
 double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+// Processor time of every thread of the process, in seconds.
+double ProcessSeconds() {
+    return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 struct GameRound {
@@ -146,6 +156,8 @@ struct GameRound {
     std::array<int, 2> living{};
     Schedule schedule;
     std::vector<Load> load; // per frame
+    int workers = 0;             // the world's worker threads besides the stepping one
+    double processSeconds = 0.0; // processor time of every thread over the round
 };
 
 struct BareRound {
@@ -188,7 +200,7 @@ bench::GameRunSpec RunSpec(const Options& options) {
     return spec;
 }
 
-GameRound RunGame(const Options& options) {
+GameRound RunGame(const Options& options, bench::BulletPhases* phases = nullptr) {
     GameRound round;
     bench::GameRun run(RunSpec(options));
     eng::PhysicsWorld& world = run.World();
@@ -212,6 +224,8 @@ GameRound RunGame(const Options& options) {
     std::uint64_t steps = world.Stats().steps;
     double bullet = world.Stats().simulationSeconds;
     Counting counting;
+    if (phases) phases->Start();
+    const double processStart = ProcessSeconds();
     while (run.SimulatedSeconds() < options.maxSeconds && !run.Over()) {
         if (options.countFrom >= 0.0) counting.Set(run.SimulatedSeconds() >= options.countFrom);
         const auto start = Clock::now();
@@ -230,6 +244,9 @@ GameRound RunGame(const Options& options) {
         round.schedule.living.push_back({run.Living(0), run.Living(1)});
         if (costs.size() > 1'000'000) break; // a battle that never advances its clock
     }
+    round.processSeconds = ProcessSeconds() - processStart;
+    round.workers = world.WorkerThreads();
+    if (phases) phases->Stop();
     if (options.countFrom >= 0.0) counting.Dump("game");
     const eng::PhysicsStats stats = world.Stats();
     round.bodies = stats.bodies;
@@ -247,7 +264,7 @@ GameRound RunGame(const Options& options) {
     return round;
 }
 
-BareRound RunBare(const Schedule& schedule, double countFrom) {
+BareRound RunBare(const Schedule& schedule, double countFrom, bench::BulletPhases* phases = nullptr) {
     BareRound round;
     bench::BareBattle battle(schedule.spec);
     round.bodies = battle.Bodies();
@@ -260,6 +277,7 @@ BareRound RunBare(const Schedule& schedule, double countFrom) {
     const int perSide = schedule.spec.perSide;
     std::array<int, 2> living{perSide, perSide};
     Counting counting;
+    if (phases) phases->Start();
     for (std::size_t frame = 0; frame < schedule.steps.size(); ++frame) {
         if (countFrom >= 0.0) counting.Set(static_cast<double>(frame) * FRAME >= countFrom);
         const auto start = Clock::now();
@@ -281,6 +299,7 @@ BareRound RunBare(const Schedule& schedule, double countFrom) {
         for (std::size_t team = 0; team < 2; ++team)
             living[team] = std::min(perSide, game[team]);
     }
+    if (phases) phases->Stop();
     if (countFrom >= 0.0) counting.Dump("bare");
     if (!costs.empty()) {
         round.awake /= static_cast<double>(costs.size());
@@ -303,6 +322,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--max-seconds" && hasValue) {
             options.maxSeconds = std::max(0.1, std::atof(argv[++i]));
+        } else if (arg == "--phases") {
+            options.phases = true;
         } else if (arg == "--count-from" && hasValue) {
             options.countFrom = std::max(0.0, std::atof(argv[++i]));
         } else if (arg == "--iterations" && hasValue) {
@@ -324,7 +345,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
                 stderr,
                 "usage: %s [--quick] [--rounds N] [--seed S] [--max-seconds T] [--png FILE] [--game-only] "
                 "[--iterations N] [--friction-caching on|off] [--ragdolls-only] [--no-savings] "
-                "[--seed-check N] [--count-from T]\n",
+                "[--seed-check N] [--count-from T] [--phases]\n",
                 argv[0]);
             return false;
         }
@@ -445,19 +466,24 @@ int main(int argc, char** argv) {
     std::vector<GameRound> games;
     std::vector<BareRound> bares;
     Schedule schedule;
+    bench::BulletPhases gamePhases;
+    bench::BulletPhases barePhases;
     for (int r = 0; r < options.rounds; ++r) {
         // Even rounds run the game first; odd ones replay the previous round's schedule first.
         const bool gameFirst = r % 2 == 0;
+        const bool last = r + 1 == options.rounds;
+        bench::BulletPhases* gameTimes = options.phases && last ? &gamePhases : nullptr;
+        bench::BulletPhases* bareTimes = options.phases && last ? &barePhases : nullptr;
         if (options.gameOnly) {
-            games.push_back(RunGame(options));
+            games.push_back(RunGame(options, gameTimes));
             bares.emplace_back();
         } else if (gameFirst) {
-            games.push_back(RunGame(options));
+            games.push_back(RunGame(options, gameTimes));
             schedule = games.back().schedule;
-            bares.push_back(RunBare(schedule, options.countFrom));
+            bares.push_back(RunBare(schedule, options.countFrom, bareTimes));
         } else {
-            bares.push_back(RunBare(schedule, options.countFrom));
-            games.push_back(RunGame(options));
+            bares.push_back(RunBare(schedule, options.countFrom, bareTimes));
+            games.push_back(RunGame(options, gameTimes));
             schedule = games.back().schedule;
         }
         const GameRound& game = games.back();
@@ -535,6 +561,14 @@ int main(int argc, char** argv) {
             "  mean over frames  awake bodies game %.0f bare %.0f   contact manifolds game %.0f bare %.0f\n",
             games.back().awake, bares.back().awake, games.back().manifolds, bares.back().manifolds);
         std::printf("  physics savings in the game: %s\n", options.savings ? "on" : "off (--no-savings)");
+        const GameRound& last = games.back();
+        std::printf("  game world's worker threads: %d besides the stepping one; processor time of all threads "
+                    "(last round) %.2f ms per frame, %.2fx the stepping thread's\n",
+                    last.workers,
+                    last.load.empty() ? 0.0 : Ms(last.processSeconds / static_cast<double>(last.load.size())),
+                    last.cpu.mean > 0.0 && !last.load.empty()
+                        ? last.processSeconds / (last.cpu.mean * static_cast<double>(last.load.size()))
+                        : 0.0);
         const bench::BareBattleSpec& spec = games.back().schedule.spec;
         const auto onOff = [](bool on) { return on ? "on" : "off"; };
         std::printf(
@@ -547,6 +581,13 @@ int main(int argc, char** argv) {
     }
 
     if (!games.empty() && !options.gameOnly) PrintTimeline(games.back(), bares.back());
+    if (options.phases && !games.empty()) {
+        long steps = 0;
+        for (const int frameSteps : games.back().schedule.steps)
+            steps += frameSteps;
+        gamePhases.Print("game", steps);
+        if (!options.gameOnly) barePhases.Print("bare", steps);
+    }
 
     if (!options.png.empty()) {
         bench::GameRun run(RunSpec(options));

@@ -19,6 +19,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <thread>
+
 namespace content {
 
 namespace {
@@ -60,7 +63,14 @@ eng::RagdollSavings BattleRagdollSavings() {
     settings.wakeSpeed = 0.5f;
     settings.restSeconds = 0.3f;
     settings.farLimits = true;
+    settings.touchIslands = true;
     return settings;
+}
+
+int BattleWorkerThreads() {
+    // The battle's islands are few and one of them is most of the work: beyond a few threads they wait.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, BATTLE_MAX_WORKER_THREADS);
 }
 
 void ConfigureBattleWorld() {
@@ -69,6 +79,7 @@ void ConfigureBattleWorld() {
     if (!world) return;
     world->SetSolver(BattleSolverSettings());
     world->SetRagdollSavings(BattleRagdollSavings());
+    world->SetWorkerThreads(BattleWorkerThreads());
     // A corpse's hips and trunk no longer trip the living: they lie on the dead layer, which meets the
     // floor and the other dead only.
     world->SetLayerCollision(eng::Layers::RAGDOLL, eng::Layers::RAGDOLL_DEAD, false);

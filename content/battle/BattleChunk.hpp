@@ -21,6 +21,8 @@ inline constexpr float BATTLE_GROUND_HALF_SIZE = 40.0f;
 // Solver passes per step in the battle world: ragdoll joints and the crowd's contacts stay firm at the
 // 0.01 s step with fewer than the engine's default.
 inline constexpr int BATTLE_SOLVER_ITERATIONS = 6;
+// Threads besides the main one that the battle world's step may use.
+inline constexpr int BATTLE_MAX_WORKER_THREADS = 3;
 
 struct BattleChunkObjects {
     eng::Object* root = nullptr;
@@ -34,7 +36,10 @@ struct BattleChunkObjects {
 [[nodiscard]] eng::SolverSettings BattleSolverSettings();
 // Corpses ignore each other and settle once at rest.
 [[nodiscard]] eng::RagdollSavings BattleRagdollSavings();
-// Solver settings and layer matrix of the battle world (the current engine's): the battle's solver, and
+// Worker threads of the battle world's step: one fewer than the machine's cores, at most
+// BATTLE_MAX_WORKER_THREADS.
+[[nodiscard]] int BattleWorkerThreads();
+// Solver settings, worker threads and layer matrix of the battle world (the current engine's): the battle's solver, and
 // dead ragdoll parts out of the living ragdolls' way.
 void ConfigureBattleWorld();
 // Builds the chunk at `origin` in the current engine with the battle world's settings (the ChunkData

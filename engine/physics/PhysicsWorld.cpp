@@ -290,6 +290,14 @@ void PhysicsWorld::SetSolver(const SolverSettings& settings) {
     info.m_solverMode = mode;
 }
 
+int PhysicsWorld::WorkerThreads() const noexcept {
+    return m_impl->world.Workers().Helpers();
+}
+
+void PhysicsWorld::SetWorkerThreads(int threads) {
+    m_impl->world.Workers().Resize(std::max(0, threads));
+}
+
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats stats;
     stats.bodies = static_cast<int>(m_impl->bodies.size());

@@ -1,6 +1,7 @@
 // The engine's physics world (engine service): one Bullet discrete dynamics world, stepped once per fixed
 // step from the physics-step phase, with the layer collision matrix, solver settings and world queries.
-// Bodies, colliders and joints register themselves from their components. Needs eng_core. Main thread.
+// Bodies, colliders and joints register themselves from their components. Needs eng_core. Main thread (a
+// step may share work with threads of its own, see SetWorkerThreads).
 #pragma once
 
 #include "engine/core/Engine.hpp"
@@ -52,11 +53,15 @@ struct SolverSettings {
 //   joint is further from both ends of its range than it can turn in that step; a limit it cannot reach
 //   pushes nothing, so the joint moves as before (one-sided limit rows cost as much as the rest of a
 //   ragdoll joint, and most of the time a limb is well inside its range).
+// - `touchIslands`: bodies form one island (solved together, asleep together) only while they touch or
+//   are jointed, not whenever their padded bounds overlap; islands solve side by side on the worker
+//   threads, and in a crowd the padded bounds join nearly everyone into one island.
 struct RagdollSavings {
     bool pinnedIgnorePinned = false;
     bool corpsesIgnoreCorpses = false;
     bool settle = false;
     bool farLimits = false;
+    bool touchIslands = false;
     float restSeconds = 0.5f;
     float restSpeed = 0.2f; // metres per second, mass-weighted over the bodies
     float restSpin = 1.5f;  // radians per second, mass-weighted over the bodies
@@ -108,6 +113,12 @@ public:
     [[nodiscard]] const SolverSettings& Solver() const noexcept { return m_solver; }
     // Iterations below 1 read as 1.
     void SetSolver(const SolverSettings& settings);
+
+    // Threads besides the caller that a step shares its work with (islands solved side by side); 0, the
+    // default, steps on the calling thread alone. Every body ends each step the same for any count.
+    [[nodiscard]] int WorkerThreads() const noexcept;
+    // Counts below 0 read as 0.
+    void SetWorkerThreads(int threads);
 
     [[nodiscard]] const RagdollSavings& Savings() const noexcept { return m_savings; }
     // Turning settling off wakes every settled corpse; pairs follow changed filters at once.

@@ -23,8 +23,9 @@ struct ByIsland {
 } // namespace
 
 void IslandSolver::Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted,
-                         int count, btIDebugDraw* drawer, btDispatcher* dispatcher) {
+                         int count, btIDebugDraw* drawer, btDispatcher* dispatcher, bool touchingOnly) {
     m_info = &info;
+    m_touchingOnly = touchingOnly;
     m_solver = &solver;
     m_sorted = sorted;
     m_count = count;
@@ -34,6 +35,8 @@ void IslandSolver::Setup(btContactSolverInfo& info, btConstraintSolver& solver, 
     m_bodies.resize(0);
     m_manifolds.resize(0);
     m_constraints.resize(0);
+    m_open = Batch{};
+    m_batches.clear();
 }
 
 void IslandSolver::FindRanges() {
@@ -68,41 +71,137 @@ void IslandSolver::processIsland(btCollisionObject** bodies, int numBodies, btPe
         first = m_sorted + m_first[island];
         joints = m_joints[island];
     }
-    if (m_info->m_minimumSolverBatchSize <= 1) {
-        m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, first, joints, *m_info, m_drawer,
-                             m_dispatcher);
-        return;
-    }
     for (int i = 0; i < numBodies; ++i)
         m_bodies.push_back(bodies[i]);
-    for (int i = 0; i < numManifolds; ++i)
+    int kept = 0;
+    for (int i = 0; i < numManifolds; ++i) {
+        if (m_touchingOnly && manifolds[i]->getNumContacts() == 0) continue;
         m_manifolds.push_back(manifolds[i]);
+        ++kept;
+    }
     for (int i = 0; i < joints; ++i)
         m_constraints.push_back(first[i]);
-    if (m_constraints.size() + m_manifolds.size() > m_info->m_minimumSolverBatchSize) Flush();
+    m_open.bodies += numBodies;
+    m_open.manifolds += kept;
+    m_open.joints += joints;
+    if (m_info->m_minimumSolverBatchSize <= 1 ||
+        m_open.joints + m_open.manifolds > m_info->m_minimumSolverBatchSize)
+        CloseBatch();
 }
 
-void IslandSolver::Flush() {
-    m_solver->solveGroup(m_bodies.size() ? &m_bodies[0] : nullptr, m_bodies.size(),
-                         m_manifolds.size() ? &m_manifolds[0] : nullptr, m_manifolds.size(),
-                         m_constraints.size() ? &m_constraints[0] : nullptr, m_constraints.size(), *m_info,
-                         m_drawer, m_dispatcher);
-    m_bodies.resize(0);
-    m_manifolds.resize(0);
-    m_constraints.resize(0);
+void IslandSolver::CloseBatch() {
+    m_batches.push_back(m_open);
+    m_open = Batch{};
+    m_open.firstBody = m_bodies.size();
+    m_open.firstManifold = m_manifolds.size();
+    m_open.firstJoint = m_constraints.size();
+}
+
+void IslandSolver::SolveBatch(const Batch& batch, btConstraintSolver& solver) {
+    solver.solveGroup(batch.bodies ? &m_bodies[batch.firstBody] : nullptr, batch.bodies,
+                      batch.manifolds ? &m_manifolds[batch.firstManifold] : nullptr, batch.manifolds,
+                      batch.joints ? &m_constraints[batch.firstJoint] : nullptr, batch.joints, *m_info,
+                      m_drawer, m_dispatcher);
+}
+
+bool IslandSolver::TouchesKinematic(const Batch& batch) const {
+    for (int i = 0; i < batch.manifolds; ++i) {
+        const btPersistentManifold& manifold = *m_manifolds[batch.firstManifold + i];
+        if (manifold.getBody0()->isKinematicObject() || manifold.getBody1()->isKinematicObject()) return true;
+    }
+    for (int i = 0; i < batch.joints; ++i) {
+        const btTypedConstraint& joint = *m_constraints[batch.firstJoint + i];
+        if (joint.getRigidBodyA().isKinematicObject() || joint.getRigidBodyB().isKinematicObject())
+            return true;
+    }
+    return false;
+}
+
+void IslandSolver::Solve(StepWorkers& workers) {
+    // The last batch, as Bullet's callback solves it at the end: possibly with nothing in it.
+    if (m_open.bodies + m_open.manifolds + m_open.joints > 0 || m_batches.empty()) CloseBatch();
+    const int helpers = workers.Helpers();
+    if (helpers == 0 || m_batches.size() < 2) {
+        for (const Batch& batch : m_batches)
+            SolveBatch(batch, *m_solver);
+        return;
+    }
+    while (static_cast<int>(m_helperSolvers.size()) < helpers)
+        m_helperSolvers.push_back(std::make_unique<btSequentialImpulseConstraintSolver>());
+    // The biggest batches first, so that no thread is left with a big one at the end.
+    m_order.resize(m_batches.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = static_cast<int>(i);
+    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+        const Batch& x = m_batches[static_cast<std::size_t>(a)];
+        const Batch& y = m_batches[static_cast<std::size_t>(b)];
+        const int workX = x.manifolds + x.joints;
+        const int workY = y.manifolds + y.joints;
+        return workX != workY ? workX > workY : a < b;
+    });
+    m_deferred.assign(m_batches.size(), 0);
+    workers.Run(static_cast<int>(m_order.size()), [this](int task, int worker) {
+        const auto index = static_cast<std::size_t>(m_order[static_cast<std::size_t>(task)]);
+        const Batch& batch = m_batches[index];
+        if (TouchesKinematic(batch)) {
+            m_deferred[index] = 1;
+            return;
+        }
+        SolveBatch(batch, worker == 0 ? *m_solver : *m_helperSolvers[static_cast<std::size_t>(worker - 1)]);
+    });
+    for (std::size_t i = 0; i < m_batches.size(); ++i)
+        if (m_deferred[i]) SolveBatch(m_batches[i], *m_solver);
+}
+
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    if (!byContacts) {
+        btSimulationIslandManager::updateActivationState(world, dispatcher);
+        return;
+    }
+    // Tags as Bullet gives them: moving bodies numbered in order, static and kinematic ones left out.
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(1.0f);
+    }
+    initUnionFind(index);
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a && b && a->mergesSimulationIslands() && b->mergesSimulationIslands())
+            getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+}
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    // Bullet's world made an island manager of its own; this one takes its place.
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = &m_islandBuilder;
+    m_ownsIslandManager = false;
 }
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    BT_PROFILE("solveConstraints");
     m_sortedConstraints.resize(m_constraints.size());
     for (int i = 0; i < m_constraints.size(); ++i)
         m_sortedConstraints[i] = m_constraints[i];
     m_sortedConstraints.quickSort(ByIsland());
     btTypedConstraint** sorted = m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr;
     m_islands.Setup(info, *m_constraintSolver, sorted, m_sortedConstraints.size(), getDebugDrawer(),
-                    getDispatcher());
+                    getDispatcher(), m_islandBuilder.byContacts);
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
     m_islandManager->buildAndProcessIslands(getDispatcher(), this, &m_islands);
-    m_islands.Flush();
+    m_islands.Solve(m_workers);
     m_constraintSolver->allSolved(info, m_debugDrawer);
 }
 

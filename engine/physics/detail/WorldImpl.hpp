@@ -7,6 +7,7 @@
 #include "engine/physics/ConfigurableJoint.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/physics/detail/StepWorkers.hpp"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
@@ -217,18 +218,34 @@ private:
 // batched until they hold enough constraints, the same groups in the same order), but finds an island's
 // joints from a table made once per step instead of searching every joint of the world for every island:
 // with dozens of ragdolls that search was a pointer chase through every joint and both its bodies, once
-// per island.
+// per island. The batches share no moving body, so they are gathered first and then solved side by side,
+// each by one solver of its own; every body ends the step as it would solved one batch after another.
 class IslandSolver final : public btSimulationIslandManager::IslandCallback {
 public:
+    // `touchingOnly`: islands are joined by touch only, so a manifold without points may join two islands;
+    // such manifolds give the solver nothing and are left out.
     void Setup(btContactSolverInfo& info, btConstraintSolver& solver, btTypedConstraint** sorted, int count,
-               btIDebugDraw* drawer, btDispatcher* dispatcher);
+               btIDebugDraw* drawer, btDispatcher* dispatcher, bool touchingOnly);
     void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                        int numManifolds, int islandId) override;
-    // Solves what is batched.
-    void Flush();
+    // Solves the gathered batches, on the workers too when there are any.
+    void Solve(StepWorkers& workers);
 
 private:
+    struct Batch {
+        int firstBody = 0;
+        int bodies = 0;
+        int firstManifold = 0;
+        int manifolds = 0;
+        int firstJoint = 0;
+        int joints = 0;
+    };
     void FindRanges();
+    void CloseBatch();
+    void SolveBatch(const Batch& batch, btConstraintSolver& solver);
+    // A kinematic body may be in several batches, and the solver marks the bodies it works on: such a
+    // batch is solved on the calling thread once the others are done.
+    [[nodiscard]] bool TouchesKinematic(const Batch& batch) const;
 
     btContactSolverInfo* m_info = nullptr;
     btConstraintSolver* m_solver = nullptr;
@@ -237,21 +254,42 @@ private:
     btIDebugDraw* m_drawer = nullptr;
     btDispatcher* m_dispatcher = nullptr;
     bool m_haveRanges = false;
+    bool m_touchingOnly = false;
     std::vector<int> m_first;  // by island id: index of its first joint in the sorted list, -1 for none
     std::vector<int> m_joints; // by island id: how many
-    btAlignedObjectArray<btCollisionObject*> m_bodies;
+    btAlignedObjectArray<btCollisionObject*> m_bodies; // of every batch, batch after batch
     btAlignedObjectArray<btPersistentManifold*> m_manifolds;
     btAlignedObjectArray<btTypedConstraint*> m_constraints;
+    Batch m_open;                                  // being gathered
+    std::vector<Batch> m_batches;                  // closed, in island order
+    std::vector<int> m_order;                      // batch indices, the most work first
+    std::vector<unsigned char> m_deferred;         // by batch: left for the calling thread
+    std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> m_helperSolvers; // one per helper
 };
 
-// Bullet's world with the island solving above.
+// Bullet joins two bodies into one island whenever their padded bounds overlap, touching or not. With
+// `byContacts` on, only bodies that touch (a contact manifold holding points) are joined, and joints join
+// as before: in a crowd the islands are the groups that really push each other, not one island of everyone
+// standing near someone. A body near a moving one may then sleep; it wakes as soon as they touch.
+class IslandManager final : public btSimulationIslandManager {
+public:
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    bool byContacts = false;
+};
+
+// Bullet's world with the island building and solving above, and the threads its step shares work with.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration);
     void solveConstraints(btContactSolverInfo& info) override;
+    [[nodiscard]] StepWorkers& Workers() noexcept { return m_workers; }
+    [[nodiscard]] IslandManager& Islands() noexcept { return m_islandBuilder; }
 
 private:
+    IslandManager m_islandBuilder;
     IslandSolver m_islands;
+    StepWorkers m_workers;
 };
 
 [[nodiscard]] inline const ObjectTag* TagOf(const btCollisionObject* object) noexcept {

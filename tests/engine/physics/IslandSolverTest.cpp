@@ -1,10 +1,13 @@
 // The world's island solving hands the solver the same groups in the same order as Bullet's own: a scene
 // of many jointed islands (chains apart, chains touching, chains asleep, a chain hanging from a static
-// anchor) steps bit for bit as in a plain Bullet world.
+// anchor, chains lying on one kinematic plank) steps bit for bit as in a plain Bullet world, with the
+// batches solved one after another or side by side on helper threads.
 #include "engine/physics/detail/WorldImpl.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,8 @@ struct Scene {
     btBoxShape box{btVector3(0.2f, 0.2f, 0.2f)};
     btBoxShape ground{btVector3(50.0f, 1.0f, 50.0f)};
     btRigidBody floor{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &ground)};
+    btBoxShape plankShape{btVector3(2.0f, 0.1f, 4.0f)};
+    btRigidBody plank{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &plankShape)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
@@ -69,6 +74,13 @@ struct Scene {
         // A chain far off that falls asleep, and a lone box.
         Chain(btVector3(30.0f, 0.25f, 30.0f), 4, false);
         Body(btVector3(-5.0f, 0.3f, 0.0f), 2.0f);
+        // A kinematic plank that two chains far apart lie across: both their islands meet it.
+        plank.setCollisionFlags(plank.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        plank.setActivationState(DISABLE_DEACTIVATION);
+        plank.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(-20.0f, 0.1f, 0.0f)));
+        world->addRigidBody(&plank);
+        Chain(btVector3(-21.5f, 0.5f, -3.0f), 4, false);
+        Chain(btVector3(-21.5f, 0.5f, 3.0f), 4, false);
     }
 
     ~Scene() {
@@ -77,13 +89,20 @@ struct Scene {
         for (auto& body : bodies)
             world->removeRigidBody(body.get());
         world->removeRigidBody(&floor);
+        world->removeRigidBody(&plank);
     }
 };
 
 TEST(IslandSolverTest, StepsBitForBitAsBulletsOwnIslandSolving) {
-    for (const int batch : {1, 128}) {
+    struct Case {
+        int batch;
+        int helpers;
+    };
+    for (const auto [batch, helpers] : {Case{1, 0}, Case{128, 0}, Case{1, 3}, Case{128, 3}}) {
+        SCOPED_TRACE(testing::Message() << "batch " << batch << " helpers " << helpers);
         auto plainWorld = std::make_unique<Scene>(false);
         auto ours = std::make_unique<Scene>(true);
+        static_cast<DynamicsWorld&>(*ours->world).Workers().Resize(helpers);
         for (Scene* scene : {plainWorld.get(), ours.get()}) {
             scene->world->getSolverInfo().m_minimumSolverBatchSize = batch;
             scene->Build();
@@ -98,11 +117,41 @@ TEST(IslandSolverTest, StepsBitForBitAsBulletsOwnIslandSolving) {
             const btTransform& a = plainWorld->bodies[i]->getWorldTransform();
             const btTransform& b = ours->bodies[i]->getWorldTransform();
             for (int axis = 0; axis < 3; ++axis)
-                EXPECT_EQ(a.getOrigin()[axis], b.getOrigin()[axis]) << "body " << i << " batch " << batch;
-            EXPECT_EQ(a.getRotation().w(), b.getRotation().w()) << "body " << i << " batch " << batch;
+                EXPECT_EQ(a.getOrigin()[axis], b.getOrigin()[axis]) << "body " << i;
+            EXPECT_EQ(a.getRotation().w(), b.getRotation().w()) << "body " << i;
             asleep += ours->bodies[i]->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
         }
         EXPECT_GT(asleep, 0) << "the scene should hold sleeping islands too";
+        EXPECT_GT(ours->dispatcher.getNumManifolds(), 0);
+        int onPlank = 0;
+        for (int i = 0; i < ours->dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold& manifold = *ours->dispatcher.getManifoldByIndexInternal(i);
+            if ((manifold.getBody0() == &ours->plank || manifold.getBody1() == &ours->plank) &&
+                manifold.getNumContacts() > 0)
+                ++onPlank;
+        }
+        EXPECT_GE(onPlank, 2) << "both chains should lie on the kinematic plank";
+    }
+}
+
+TEST(StepWorkersTest, EveryTaskRunsOnceOnAKnownWorkerOverManyRuns) {
+    StepWorkers workers;
+    for (const int helpers : {0, 1, 3, 2}) {
+        workers.Resize(helpers);
+        ASSERT_EQ(workers.Helpers(), helpers);
+        for (const int count : {0, 1, 2, 7, 200}) {
+            for (int run = 0; run < 50; ++run) {
+                std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+                std::atomic<bool> badWorker{false};
+                workers.Run(count, [&](int index, int worker) {
+                    seen[static_cast<std::size_t>(index)].fetch_add(1);
+                    if (worker < 0 || worker > helpers) badWorker = true;
+                });
+                EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& n) { return n.load() == 1; }))
+                    << count << " tasks, run " << run;
+                EXPECT_FALSE(badWorker);
+            }
+        }
     }
 }
 
