@@ -266,6 +266,40 @@ std::vector<float> Swing(Engine& engine, float push) {
 }
 
 // Limits far out of reach sit out the solver; the joint must swing as with them, and still stop at them.
+// A box at rest beside a sliding one, 6 cm apart: their padded bounds overlap, they do not touch.
+class TouchIslandsTest : public RagdollSavingsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TouchIslandsTest, ABodyNearAMovingOneSleepsOnlyWhenIslandsFollowTouch) {
+    const bool touchIslands = GetParam();
+    RagdollSavings savings;
+    savings.touchIslands = touchIslands;
+    world.SetRagdollSavings(savings);
+    world.SetWorkerThreads(2);
+    AddFloor();
+    RigidBody& resting = AddBox("Resting", {0.0f, 0.5f, 0.0f});
+    RigidBody& sliding = AddBox("Sliding", {1.06f, 0.5f, 0.0f});
+    for (int i = 0; i < 300; ++i) {
+        sliding.SetVelocity({0.0f, sliding.Velocity().y, 0.15f});
+        Steps(1);
+    }
+    EXPECT_FALSE(sliding.IsSleeping());
+    EXPECT_EQ(resting.IsSleeping(), touchIslands);
+
+    // Pushed into it, the sliding box wakes and shoves the resting one.
+    const glm::vec3 before = resting.Position();
+    for (int i = 0; i < 60; ++i) {
+        sliding.SetVelocity({-1.0f, sliding.Velocity().y, 0.0f});
+        Steps(1);
+    }
+    EXPECT_FALSE(resting.IsSleeping());
+    EXPECT_LT(resting.Position().x, before.x - 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(RagdollSavings, TouchIslandsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TouchOnly" : "PaddedBounds";
+                         });
+
 TEST_F(RagdollSavingsTest, FarLimitsLeaveTheSolverWithoutChangingTheSwing) {
     RagdollSavings far;
     far.farLimits = true;
