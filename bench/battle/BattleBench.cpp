@@ -155,7 +155,7 @@ struct GameRound {
     double manifolds = 0.0; // contact manifolds, mean over frames
     std::array<int, 2> living{};
     Schedule schedule;
-    std::vector<Load> load; // per frame
+    std::vector<Load> load;      // per frame
     int workers = 0;             // the world's worker threads besides the stepping one
     double processSeconds = 0.0; // processor time of every thread over the round
 };
@@ -562,13 +562,14 @@ int main(int argc, char** argv) {
             games.back().awake, bares.back().awake, games.back().manifolds, bares.back().manifolds);
         std::printf("  physics savings in the game: %s\n", options.savings ? "on" : "off (--no-savings)");
         const GameRound& last = games.back();
-        std::printf("  game world's worker threads: %d besides the stepping one; processor time of all threads "
-                    "(last round) %.2f ms per frame, %.2fx the stepping thread's\n",
-                    last.workers,
-                    last.load.empty() ? 0.0 : Ms(last.processSeconds / static_cast<double>(last.load.size())),
-                    last.cpu.mean > 0.0 && !last.load.empty()
-                        ? last.processSeconds / (last.cpu.mean * static_cast<double>(last.load.size()))
-                        : 0.0);
+        std::printf(
+            "  game world's worker threads: %d besides the stepping one; processor time of all threads "
+            "(last round) %.2f ms per frame, %.2fx the stepping thread's\n",
+            last.workers,
+            last.load.empty() ? 0.0 : Ms(last.processSeconds / static_cast<double>(last.load.size())),
+            last.cpu.mean > 0.0 && !last.load.empty()
+                ? last.processSeconds / (last.cpu.mean * static_cast<double>(last.load.size()))
+                : 0.0);
         const bench::BareBattleSpec& spec = games.back().schedule.spec;
         const auto onOff = [](bool on) { return on ? "on" : "off"; };
         std::printf(

@@ -65,7 +65,8 @@ void BulletPhases::Stop() {
 
 void BulletPhases::Print(const char* title, long steps) const {
     std::vector<Phase> sorted = m_phases;
-    std::sort(sorted.begin(), sorted.end(), [](const Phase& a, const Phase& b) { return a.seconds > b.seconds; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Phase& a, const Phase& b) { return a.seconds > b.seconds; });
     std::printf("  %s: Bullet's phases on the stepping thread (inclusive)\n", title);
     std::printf("      %-44s %10s %12s %10s\n", "phase", "total s", "ms per step", "calls");
     for (const Phase& phase : sorted) {

@@ -129,44 +129,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return tagA->ignoreGroup == 0 || tagA->ignoreGroup != tagB->ignoreGroup;
 }
 
-Dispatcher::Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
-    setNearCallback(&Dispatcher::NearCallback);
-}
-
-void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                              const btDispatcherInfo& info) {
-    // The proxies hold each object's own bounds, padded by the global contact-breaking threshold on every
-    // side (the broadphase's tree keeps looser ones): apart by a gap, the shapes are at least gap + twice
-    // that apart, out of reach of the pair's own threshold unless a shape is metres across.
-    const btBroadphaseProxy& a = *pair.m_pProxy0;
-    const btBroadphaseProxy& b = *pair.m_pProxy1;
-    float gap = -1.0f;
-    for (int axis = 0; axis < 3; ++axis) {
-        gap = std::max({gap, a.m_aabbMin[axis] - b.m_aabbMax[axis], b.m_aabbMin[axis] - a.m_aabbMax[axis]});
-    }
-    if (gap > 0.0f) {
-        auto& self = static_cast<Dispatcher&>(dispatcher);
-        bool far = true;
-        if ((self.getDispatcherFlags() & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD) != 0) {
-            const auto* objectA = static_cast<const btCollisionObject*>(a.m_clientObject);
-            const auto* objectB = static_cast<const btCollisionObject*>(b.m_clientObject);
-            const float reach = std::min(
-                objectA->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                objectB->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
-            far = reach < gap + 2.0f * gContactBreakingThreshold;
-        }
-        if (far && pair.m_algorithm) {
-            // Points left from an earlier touch go the ordinary way (the narrow phase drops them).
-            self.m_manifolds.resizeNoInitialize(0);
-            pair.m_algorithm->getAllContactManifolds(self.m_manifolds);
-            for (int i = 0; i < self.m_manifolds.size() && far; ++i)
-                far = self.m_manifolds[i]->getNumContacts() == 0;
-        }
-        if (far) return;
-    }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
 float SmallestHalfExtent(const btCollisionShape& shape) {
     btVector3 low, high;
     shape.getAabb(btTransform::getIdentity(), low, high);
@@ -199,6 +161,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& world_)
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Static and sleeping objects keep their bounds; the world updates moved ones itself.
     world.setForceUpdateAllAabbs(false);
+    dispatcher.SetWorkers(&world.Workers());
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -3,7 +3,6 @@
 // then sleeps on the run counter.
 #include "engine/physics/detail/StepWorkers.hpp"
 
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ENG_PHYSICS_PAUSE() _mm_pause()

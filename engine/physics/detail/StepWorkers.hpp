@@ -24,11 +24,13 @@ public:
     // Calls task(index, worker) once for each index in [0, count): worker is 0 for the calling thread and
     // 1..Helpers() for the helpers, so a task may use per-worker scratch. Tasks run in any order and side by
     // side: each must touch only its own state. A task must not throw.
-    template <class Task>
-    void Run(int count, Task&& task) {
-        RunErased(count, [](void* context, int index, int worker) {
-            (*static_cast<std::remove_reference_t<Task>*>(context))(index, worker);
-        }, &task);
+    template <class Task> void Run(int count, Task&& task) {
+        RunErased(
+            count,
+            [](void* context, int index, int worker) {
+                (*static_cast<std::remove_reference_t<Task>*>(context))(index, worker);
+            },
+            &task);
     }
 
 private:

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace eng::detail {
@@ -203,15 +204,48 @@ public:
 
 // The world's dispatcher: a pair whose shapes' own bounds are apart and that holds no contact points
 // skips the narrow phase, which could find none. The broadphase keeps a pair while its padded bounds
-// overlap: in a crowd of ragdolls most pairs, and most of the narrow phase's work.
+// overlap: in a crowd of ragdolls most pairs, and most of the narrow phase's work. With workers the pairs
+// are processed side by side, and the world's manifold list ends up as one pass over the pairs leaves it.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
+    // Threads to share the narrow phase with (null or none: the stepping thread alone).
+    void SetWorkers(StepWorkers* workers) noexcept { m_workers = workers; }
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
+    btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override;
+    void releaseManifold(btPersistentManifold* manifold) override;
+    void* allocateCollisionAlgorithm(int size) override;
+    void freeCollisionAlgorithm(void* pointer) override;
+
+    // A manifold made or dropped by the `order`th change of pair `pair` while pairs run side by side.
+    struct ManifoldNote {
+        int pair;
+        int order;
+        btPersistentManifold* manifold;
+        bool made;
+    };
+    // One worker's notes and scratch.
+    struct Lane {
+        std::vector<ManifoldNote> notes;
+        btManifoldArray manifolds;
+        int pair = 0;
+        int order = 0;
+    };
 
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
-    btManifoldArray m_manifolds; // scratch
+    // Applies the notes to the manifold list in pair order.
+    void Replay();
+
+    btManifoldArray m_manifolds; // scratch of the stepping thread
+    StepWorkers* m_workers = nullptr;
+    bool m_shared = false; // pairs are being processed side by side
+    std::mutex m_pools;    // Bullet's manifold and algorithm pools, while they are
+    std::vector<Lane> m_lanes;
+    std::vector<ManifoldNote> m_replay;
 };
 
 // Hands each island's joints to the solver with the island, as Bullet's own island callback does (islands
@@ -260,10 +294,10 @@ private:
     btAlignedObjectArray<btCollisionObject*> m_bodies; // of every batch, batch after batch
     btAlignedObjectArray<btPersistentManifold*> m_manifolds;
     btAlignedObjectArray<btTypedConstraint*> m_constraints;
-    Batch m_open;                                  // being gathered
-    std::vector<Batch> m_batches;                  // closed, in island order
-    std::vector<int> m_order;                      // batch indices, the most work first
-    std::vector<unsigned char> m_deferred;         // by batch: left for the calling thread
+    Batch m_open;                          // being gathered
+    std::vector<Batch> m_batches;          // closed, in island order
+    std::vector<int> m_order;              // batch indices, the most work first
+    std::vector<unsigned char> m_deferred; // by batch: left for the calling thread
     std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> m_helperSolvers; // one per helper
 };
 

@@ -147,7 +147,8 @@ TEST(StepWorkersTest, EveryTaskRunsOnceOnAKnownWorkerOverManyRuns) {
                     seen[static_cast<std::size_t>(index)].fetch_add(1);
                     if (worker < 0 || worker > helpers) badWorker = true;
                 });
-                EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& n) { return n.load() == 1; }))
+                EXPECT_TRUE(
+                    std::all_of(seen.begin(), seen.end(), [](const auto& n) { return n.load() == 1; }))
                     << count << " tasks, run " << run;
                 EXPECT_FALSE(badWorker);
             }
