@@ -39,8 +39,8 @@ struct BattleChunkObjects {
 // Worker threads of the battle world's step: one fewer than the machine's cores, at most
 // BATTLE_MAX_WORKER_THREADS.
 [[nodiscard]] int BattleWorkerThreads();
-// Solver settings, worker threads and layer matrix of the battle world (the current engine's): the battle's solver, and
-// dead ragdoll parts out of the living ragdolls' way.
+// Solver settings, worker threads and layer matrix of the battle world (the current engine's): the battle's
+// solver, and dead ragdoll parts out of the living ragdolls' way.
 void ConfigureBattleWorld();
 // Builds the chunk at `origin` in the current engine with the battle world's settings (the ChunkData
 // registers at its first frame).
