@@ -65,7 +65,7 @@ void PhysicsWorld::SetRagdollSavings(const RagdollSavings& savings) {
     Impl& impl = *m_impl;
     impl.filter.corpsesIgnoreCorpses = savings.corpsesIgnoreCorpses;
     impl.filter.pinnedIgnorePinned = savings.pinnedIgnorePinned;
-    impl.world.Islands().byContacts = savings.touchIslands;
+    impl.world.Islands().touchingOnly = savings.touchIslands;
     if (!savings.settle) {
         for (const auto& corpse : impl.corpses) {
             if (corpse->settled) impl.SetCorpseSettled(*corpse, false);

@@ -6,8 +6,6 @@
 // up the same, element for element, and so does the step.
 #include "engine/physics/detail/WorldImpl.hpp"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-
 #include <algorithm>
 
 namespace eng::detail {

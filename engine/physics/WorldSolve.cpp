@@ -154,7 +154,7 @@ void IslandSolver::Solve(StepWorkers& workers) {
 }
 
 void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
-    if (!byContacts) {
+    if (!touchingOnly) {
         btSimulationIslandManager::updateActivationState(world, dispatcher);
         return;
     }
@@ -198,7 +198,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     m_sortedConstraints.quickSort(ByIsland());
     btTypedConstraint** sorted = m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr;
     m_islands.Setup(info, *m_constraintSolver, sorted, m_sortedConstraints.size(), getDebugDrawer(),
-                    getDispatcher(), m_islandBuilder.byContacts);
+                    getDispatcher(), m_islandBuilder.touchingOnly);
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
     m_islandManager->buildAndProcessIslands(getDispatcher(), this, &m_islands);
     m_islands.Solve(m_workers);

@@ -302,13 +302,13 @@ private:
 };
 
 // Bullet joins two bodies into one island whenever their padded bounds overlap, touching or not. With
-// `byContacts` on, only bodies that touch (a contact manifold holding points) are joined, and joints join
+// `touchingOnly` on, only bodies that touch (a contact manifold holding points) are joined, and joints join
 // as before: in a crowd the islands are the groups that really push each other, not one island of everyone
 // standing near someone. A body near a moving one may then sleep; it wakes as soon as they touch.
 class IslandManager final : public btSimulationIslandManager {
 public:
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
-    bool byContacts = false;
+    bool touchingOnly = false;
 };
 
 // Bullet's world with the island building and solving above, and the threads its step shares work with.
